@@ -1,0 +1,53 @@
+// Procedure trace: entry and exit lines for every procedure and labelled
+// step lines from the printer layer.
+//
+// Lines as a sink receives them:
+//   "> Name"      a procedure starts
+//   "< Name"      a procedure returns
+//   "label=value" a step line, exactly as the procedure writes it
+//
+// No sink is set by default and then nothing is formatted. The environment
+// variable TALLOWBRINDSEY_TRACE picks one when the library loads:
+//   unset, "", "0" or "off"  no trace
+//   "1" or "stderr"          standard error
+//   anything else            a file of that path, appended to
+// Standard error and file lines carry the prefix "[Tallowbrindsey] ".
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowbrindsey {
+
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void Write(std::string_view line) = 0;
+};
+
+// Keeps every line, for tests and hosts that check the trace.
+class CaptureTraceSink final : public TraceSink {
+public:
+    void Write(std::string_view line) override;
+    std::vector<std::string> Lines() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Standard error, or a file appended to.
+std::shared_ptr<TraceSink> MakeStderrTraceSink();
+std::shared_ptr<TraceSink> MakeFileTraceSink(const std::string& path);
+
+// Replaces the sink (null: no trace). Returns the previous one.
+std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<TraceSink> sink);
+
+// Reads TALLOWBRINDSEY_TRACE and sets the sink it names.
+void ConfigureTraceFromEnvironment();
+
+}  // namespace tallowbrindsey

@@ -1,0 +1,54 @@
+#include "platform/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/atomic_file.h"
+
+namespace tallowbrindsey::platform {
+
+namespace {
+// Never destroyed: the shut-down at unloading still reads the switches.
+std::mutex g_mutex;
+std::optional<std::vector<std::string>>& Override() {
+    static auto* arguments = new std::optional<std::vector<std::string>>;
+    return *arguments;
+}
+}  // namespace
+
+void SetArgumentsForTesting(std::optional<std::vector<std::string>> arguments) {
+    std::lock_guard lock(g_mutex);
+    Override() = std::move(arguments);
+}
+
+std::vector<std::string> ProcessArguments() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (Override()) return *Override();
+    }
+    std::vector<std::string> arguments;
+    const auto content = ReadWholeFile("/proc/self/cmdline");
+    if (!content) return arguments;
+    std::size_t start = 0;
+    while (start < content->size()) {
+        auto end = content->find('\0', start);
+        if (end == std::string::npos) end = content->size();
+        arguments.push_back(content->substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+bool HasSwitch(std::string_view name) {
+    const auto arguments = ProcessArguments();
+    return std::any_of(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
+                       [&](const std::string& argument) {
+                           return std::equal(argument.begin(), argument.end(), name.begin(), name.end(),
+                                             [](unsigned char a, unsigned char b) {
+                                                 return std::tolower(a) == std::tolower(b);
+                                             });
+                       });
+}
+
+}  // namespace tallowbrindsey::platform

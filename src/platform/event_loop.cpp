@@ -1,0 +1,105 @@
+#include "platform/event_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace tallowbrindsey::platform {
+
+EventLoop::EventLoop() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_ = fds[0];
+        wake_write_ = fds[1];
+    }
+}
+
+EventLoop::~EventLoop() {
+    if (wake_read_ >= 0) ::close(wake_read_);
+    if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void EventLoop::Post(Event event) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(event);
+    }
+    const char byte = 1;
+    if (wake_write_ >= 0) [[maybe_unused]] auto n = ::write(wake_write_, &byte, 1);
+}
+
+void EventLoop::WatchFd(int fd, short events, FdCallback callback) {
+    fds_[fd] = {events, std::move(callback)};
+}
+
+void EventLoop::UnwatchFd(int fd) { fds_.erase(fd); }
+
+int EventLoop::AddTimer(std::chrono::milliseconds delay, TimerCallback callback) {
+    const int id = next_timer_++;
+    timers_[id] = Timer{Clock::now() + delay, std::move(callback)};
+    return id;
+}
+
+void EventLoop::CancelTimer(int id) { timers_.erase(id); }
+
+bool EventLoop::TakePosted(Event& event) {
+    std::lock_guard lock(mutex_);
+    if (posted_.empty()) return false;
+    event = posted_.front();
+    posted_.pop_front();
+    return true;
+}
+
+void EventLoop::WaitOnce() {
+    int timeout_ms = -1;
+    if (!timers_.empty()) {
+        auto due = timers_.begin()->second.due;
+        for (const auto& [id, timer] : timers_) due = std::min(due, timer.due);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+        timeout_ms = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+    }
+    std::vector<pollfd> polled{{wake_read_, POLLIN, 0}};
+    for (const auto& [fd, watch] : fds_) polled.push_back({fd, watch.first, 0});
+    const int ready = ::poll(polled.data(), polled.size(), timeout_ms);
+    if (ready < 0 && errno != EINTR) return;
+    if (polled[0].revents & POLLIN) {
+        char buffer[64];
+        while (::read(wake_read_, buffer, sizeof buffer) > 0) {
+        }
+    }
+    for (std::size_t i = 1; i < polled.size(); ++i) {
+        if (!polled[i].revents) continue;
+        const auto it = fds_.find(polled[i].fd);
+        if (it == fds_.end()) continue;  // unwatched by an earlier callback
+        auto callback = it->second.second;
+        callback(polled[i].fd, polled[i].revents);
+    }
+    // Timers that are due, each once; a callback may add or cancel timers.
+    const auto now = Clock::now();
+    std::vector<int> due;
+    for (const auto& [id, timer] : timers_)
+        if (timer.due <= now) due.push_back(id);
+    for (const int id : due) {
+        const auto it = timers_.find(id);
+        if (it == timers_.end()) continue;
+        auto callback = std::move(it->second.callback);
+        timers_.erase(it);
+        callback();
+    }
+}
+
+void EventLoop::Run(const std::function<bool(const Event&)>& handler) {
+    for (;;) {
+        Event event;
+        while (TakePosted(event)) {
+            if (!handler(event)) return;
+        }
+        WaitOnce();
+    }
+}
+
+}  // namespace tallowbrindsey::platform

@@ -1,0 +1,7 @@
+#include <tallowbrindsey/tallowbrindsey.h>
+
+int main() {
+    tallowbrindsey::TallowbrindseyInit(nullptr, nullptr);
+    tallowbrindsey::TallowbrindseyKill();
+    return 0;
+}
