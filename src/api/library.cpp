@@ -41,6 +41,9 @@ ErrorManager* ErrorMgr() { return g_error.load(); }
 IniManager* IniMgr() { return g_ini.load(); }
 
 void StartUp() {
+    // Function-local statics built before the loader's object are destroyed
+    // after it, so the shut-down at unloading can still use them.
+    PrinterLock();
     g_own_error = new ErrorManager;
     g_own_ini = new IniManager(kIniFileName);
     g_initialised = false;
@@ -79,8 +82,8 @@ void TallowbrindseyKill() { trace::Procedure procedure("TallowbrindseyKill"); }
 namespace tallowbrindsey::api {
 
 std::recursive_mutex& PrinterLock() {
-    static auto* lock = new std::recursive_mutex;  // never destroyed: used until unloading
-    return *lock;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 }  // namespace tallowbrindsey::api

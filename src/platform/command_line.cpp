@@ -9,11 +9,12 @@
 namespace tallowbrindsey::platform {
 
 namespace {
-// Never destroyed: the shut-down at unloading still reads the switches.
 std::mutex g_mutex;
+// A function-local static: first used at start-up, so destroyed only after
+// the shut-down that still reads the switches.
 std::optional<std::vector<std::string>>& Override() {
-    static auto* arguments = new std::optional<std::vector<std::string>>;
-    return *arguments;
+    static std::optional<std::vector<std::string>> arguments;
+    return arguments;
 }
 }  // namespace
 

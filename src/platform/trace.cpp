@@ -8,11 +8,12 @@ namespace tallowbrindsey {
 
 namespace {
 
-// Never destroyed: the shut-down at unloading still traces.
 std::mutex g_sink_mutex;
+// A function-local static: built at start-up, so destroyed only after the
+// shut-down that still traces.
 std::shared_ptr<TraceSink>& Sink() {
-    static auto* sink = new std::shared_ptr<TraceSink>;
-    return *sink;
+    static std::shared_ptr<TraceSink> sink;
+    return sink;
 }
 
 class StreamSink final : public TraceSink {
@@ -65,6 +66,7 @@ std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<TraceSink> sink) {
 }
 
 void ConfigureTraceFromEnvironment() {
+    { std::lock_guard lock(g_sink_mutex); Sink(); }
     const char* value = std::getenv("TALLOWBRINDSEY_TRACE");
     const std::string setting = value ? value : "";
     if (setting.empty() || setting == "0" || setting == "off") return;

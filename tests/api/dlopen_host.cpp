@@ -33,9 +33,13 @@ int main(int argc, char** argv) {
         using Call = int (*)(int);
         const auto call = reinterpret_cast<Call>(::dlsym(plugin, "tb_host_init"));
         if (!call || call(mode == "host" ? 1 : 0) != 0) return 15;
-        ::dlclose(plugin);
     }
     if (::access("Tallowbrindsey.INI", F_OK) == 0) return 16;
+    if (plugin) {
+        using Release = void (*)();
+        if (const auto release = reinterpret_cast<Release>(::dlsym(plugin, "tb_host_release"))) release();
+        ::dlclose(plugin);
+    }
     ::dlclose(library);
     if (::access("Tallowbrindsey.INI", F_OK) != 0) return 17;
     return 0;

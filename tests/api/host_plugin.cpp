@@ -17,3 +17,11 @@ extern "C" int tb_host_init(int with_host_managers) {
     if (g_ini) g_ini->WriteSetting("Host", "Used", "Yes");
     return 0;
 }
+
+// Just before the library is unloaded.
+extern "C" void tb_host_release() {
+    delete g_ini;
+    delete g_errors;
+    g_ini = nullptr;
+    g_errors = nullptr;
+}
