@@ -4,7 +4,7 @@
 //
 //   tallowbrindsey [--trace] [--raw] [/switch ...] [FILE]
 //
-// Calls:
+// Calls (tools/calls_*.cpp):
 //   init [INIFILE]   the initialisation export, with a host error manager
 //                    and, when INIFILE is given, a host INI manager on it
 //   terminate        the termination export
@@ -19,11 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "tallowbrindsey/tallowbrindsey.h"
+#include "host.h"
 
 namespace tb = tallowbrindsey;
 
+namespace tbhost {
+
+void Host::Print(const std::string& result) const { std::cout << (raw ? result : tb::Clip(result)) << '\n'; }
+
+}  // namespace tbhost
+
 namespace {
+
+using namespace tbhost;
 
 // Splits a line into words as a POSIX shell does, without expansions:
 // blanks separate, single quotes keep everything, double quotes keep all but
@@ -65,34 +73,12 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
     return words;
 }
 
-struct Host {
-    bool raw = false;
-    std::unique_ptr<tb::ErrorManager> error_manager;
-    std::unique_ptr<tb::IniManager> ini_manager;
-
-    void Print(const std::string& result) const { std::cout << (raw ? result : tb::Clip(result)) << '\n'; }
-};
-
-using Call = std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)>;
-
-// Each call answers an error text (none when it ran).
-const std::map<std::string, Call>& Calls() {
-    static const std::map<std::string, Call> calls = {
-        {"init",
-         [](Host& host, const std::vector<std::string>& args) -> std::optional<std::string> {
-             if (args.size() > 2) return "init takes at most one INI file";
-             host.error_manager = std::make_unique<tb::ErrorManager>();
-             if (args.size() == 2) host.ini_manager = std::make_unique<tb::IniManager>(args[1]);
-             tb::TallowbrindseyInit(host.error_manager.get(), host.ini_manager.get());
-             return std::nullopt;
-         }},
-        {"terminate",
-         [](Host&, const std::vector<std::string>& args) -> std::optional<std::string> {
-             if (args.size() != 1) return "terminate takes no argument";
-             tb::TallowbrindseyKill();
-             return std::nullopt;
-         }},
-    };
+const CallTable& Calls() {
+    static const CallTable calls = [] {
+        CallTable table;
+        AddApiCalls(table);
+        return table;
+    }();
     return calls;
 }
 

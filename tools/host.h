@@ -1,0 +1,32 @@
+// The reference host's calls. Each room of the library adds its calls from
+// a file of its own (calls_*.cpp) through one Add...Calls function.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tallowbrindsey/tallowbrindsey.h"
+
+namespace tbhost {
+
+struct Host {
+    bool raw = false;  // print results with their trailing blanks
+    std::unique_ptr<tallowbrindsey::ErrorManager> error_manager;
+    std::unique_ptr<tallowbrindsey::IniManager> ini_manager;
+
+    // Prints one call's text result on a line of its own.
+    void Print(const std::string& result) const;
+};
+
+// A call gets its words (the call's name first) and answers an error text
+// when the line cannot be run (none when it ran).
+using Call = std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)>;
+using CallTable = std::map<std::string, Call>;
+
+void AddApiCalls(CallTable& calls);  // init, terminate
+
+}  // namespace tbhost
