@@ -281,7 +281,6 @@ TEST_F(SmsCallTest, FailuresGiveTheErrorTextAndKeepTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();  // a fresh library, folder and settings for each case
         for (const auto& [key, value] : c.settings) Set(key, value);
         server_->Answer(c.script.is_null() ? nlohmann::json{{"body", R"({"code":200,"message":"OK","x":1})"}}
                                            : c.script);
@@ -292,7 +291,8 @@ TEST_F(SmsCallTest, FailuresGiveTheErrorTextAndKeepTheFile) {
         EXPECT_NE(status.find(c.expected_part), std::string::npos) << status;
         EXPECT_NE(status.rfind("code:", 0), 0u) << status;
         EXPECT_EQ(Log(), "code:1|message:before");
-        TearDown();
+        TearDown();  // a fresh library, folder and settings for the next case
+        SetUp();
     }
 }
 
