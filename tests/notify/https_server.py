@@ -12,7 +12,8 @@ Every request's line and header lines are appended to FOLDER/requests.log
 follows FOLDER/script.json, read anew for each request:
     status    HTTP status (200)
     body      the body text (UTF-8)
-    redirect  a path: requests for /api/0.2/ get a 302 to it, same query
+    redirect  a path or a URL: requests for /api/0.2/ get a 302 to it, same
+              query
     mode      "answer"; "silent": read the request, then wait for the
               client to leave; "stall": headers and half the body, then
               silence; "trickle": the answer in `pieces` parts, `delay`
@@ -69,8 +70,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         path, _, query = self.path.partition("?")
         if "redirect" in script and path.startswith("/api/0.2/"):
-            port = self.server.server_address[1]
-            head = (f"HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:{port}{script['redirect']}?{query}\r\n"
+            target = script["redirect"]
+            if target.startswith("/"):
+                target = f"https://127.0.0.1:{self.server.server_address[1]}{target}"
+            head = (f"HTTP/1.1 302 Found\r\nLocation: {target}?{query}\r\n"
                     "Content-Length: 0\r\nConnection: close\r\n\r\n").encode()
             self.wfile.write(head)
             self.close_connection = True

@@ -9,6 +9,7 @@
 #include "api/library.h"
 #include "https_fixture.h"
 #include "notify/sms.h"
+#include "platform/command_runner.h"
 #include "platform/end_session.h"
 #include "platform/window.h"
 #include "tallowbrindsey/string_theory.h"
@@ -276,6 +277,9 @@ TEST_F(SmsCallTest, FailuresGiveTheErrorTextAndKeepTheFile) {
         {"slower than the wait limit", {{"WAITLIMIT", "400"}},
          {{"mode", "trickle"}, {"pieces", 4}, {"delay", 0.2}, {"body", R"({"code":200,"message":"OK","x":1})"}},
          "no answer within 400 ms"},
+        {"redirect to plain HTTP", {}, {{"redirect", "http://127.0.0.1:9/api/0.2/"}}, "not supported"},
+        {"answer too large to hold", {}, {{"body", std::string(notify::WebClient::kMaxPage + 1, 'x')}},
+         "The answer is larger than 1048576 bytes"},
         {"no host configured", {{"HOST", ""}}, {}, "No SMS provider host: set HOST in section [SMS]"},
         {"host that is no host name", {{"HOST", "evil.example/x?"}}, {}, "is not a host name"},
     };
@@ -376,6 +380,17 @@ TEST_F(SmsCallThreadsTest, CallsOnSeveralThreads) {
     for (auto& caller : callers) caller.join();
     for (const auto& result : results) EXPECT_EQ(result, "code:200|message:OK");
     EXPECT_EQ(Log(), "code:200|message:OK");
+}
+
+TEST_F(SmsCallTest, ReferenceHostCall) {
+    Answer(R"({"code":200,"message":"OK","x":1})");
+    api::ShutDown();  // the host's own process loads the library here
+    WriteFile("calls.tb", "sms KEY 'my alias' 5491100000000 'hola, mundo'\n");
+    ASSERT_EQ(platform::RunCommand({"sh", "-c", "exec \"$0\" calls.tb > out.txt", TB_HOST_PROGRAM}), 0);
+    api::StartUp();
+    EXPECT_EQ(ReadFile("out.txt"), "code:200|message:OK\n");
+    EXPECT_EQ(LastRequestLine(),
+              "GET /api/0.2/?alias=my%20alias&apikey=KEY&cmd=enviar&num=5491100000000&msj=hola%2C%20mundo HTTP/1.1");
 }
 
 }  // namespace
