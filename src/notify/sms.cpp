@@ -20,9 +20,6 @@ std::string_view Field(std::string_view request, std::size_t offset, std::size_t
     return request.substr(offset, width);
 }
 
-// Blanks after the text stand for the part of the field the host left out.
-std::string Sent(std::string_view field) { return Clip(field); }
-
 void SetStatus(std::string& status, std::string_view text) {
     status.assign(text.substr(0, kSmsStatusWidth));
     status.resize(kSmsStatusWidth, ' ');
@@ -52,11 +49,13 @@ bool Digits(std::string_view text, std::size_t most) {
 }  // namespace
 
 SmsValues ReadSmsRequest(std::string_view request) {
+    // Past the end of the text the fields read as blanks, which the clip
+    // removes.
     return SmsValues{
-        Sent(Field(request, 0, kSmsFieldWidth)),
-        Sent(Field(request, kSmsFieldWidth, kSmsAliasWidth)),
-        Sent(Field(request, 2 * kSmsFieldWidth, kSmsFieldWidth)),
-        Sent(Field(request, 3 * kSmsFieldWidth, kSmsFieldWidth)),
+        Clip(Field(request, 0, kSmsFieldWidth)),
+        Clip(Field(request, kSmsFieldWidth, kSmsAliasWidth)),
+        Clip(Field(request, 2 * kSmsFieldWidth, kSmsFieldWidth)),
+        Clip(Field(request, 3 * kSmsFieldWidth, kSmsFieldWidth)),
     };
 }
 
@@ -109,9 +108,7 @@ SmsSettings ReadSmsSettings(const IniManager* ini) {
     SmsSettings settings;
     if (!ini) return settings;
     const auto value = [&](const char* key) {
-        std::string text = Clip(ini->ReadSetting(kSmsSection, key));
-        const auto start = text.find_first_not_of(' ');
-        text.erase(0, start == std::string::npos ? text.size() : start);
+        std::string text = ini->ReadSetting(kSmsSection, key);
         return text == IniManager::kUnknown ? std::string{} : text;
     };
     settings.host = value("HOST");

@@ -235,6 +235,20 @@ TEST_F(SmsCallTest, RequestLineAndHeaders) {
                                                  "Content-Type: application/x-www-form-urlencoded; charset=UTF-8"}));
 }
 
+TEST_F(SmsCallTest, NoProxyWhateverTheEnvironmentSays) {
+    testing::RefusingPort proxy;
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxy.Port());
+    ::setenv("https_proxy", address.c_str(), 1);
+    ::setenv("HTTPS_PROXY", address.c_str(), 1);
+    ::setenv("all_proxy", address.c_str(), 1);
+    Answer(R"({"code":200,"message":"direct","x":1})");
+    const std::string status = Clip(Send());
+    ::unsetenv("https_proxy");
+    ::unsetenv("HTTPS_PROXY");
+    ::unsetenv("all_proxy");
+    EXPECT_EQ(status, "code:200|message:direct");
+}
+
 TEST_F(SmsCallTest, AliasAndBlankFieldsOnTheWire) {
     struct Case {
         const char* what;
