@@ -8,6 +8,9 @@
 //   init [INIFILE]   the initialisation export, with a host error manager
 //                    and, when INIFILE is given, a host INI manager on it
 //   terminate        the termination export
+//   sms APIKEY ALIAS PHONE MESSAGE
+//                    the SMS export; the provider's host comes from
+//                    section [SMS] of the INI file
 //   # ...            a comment
 #include <cstdio>
 #include <fstream>
@@ -77,6 +80,7 @@ const CallTable& Calls() {
     static const CallTable calls = [] {
         CallTable table;
         AddApiCalls(table);
+        AddSmsCalls(table);
         return table;
     }();
     return calls;

@@ -23,8 +23,10 @@ CurlMulti::CurlMulti(platform::EventLoop& loop) : loop_(loop) {
 CurlMulti::~CurlMulti() {
     for (const auto& [easy, done] : transfers_) curl_multi_remove_handle(multi_, easy);
     transfers_.clear();
-    if (timer_) loop_.CancelTimer(timer_);
+    // The clean-up may still call back (closing sockets, the timer): cancel
+    // the timer after it.
     curl_multi_cleanup(multi_);
+    if (timer_) loop_.CancelTimer(timer_);
 }
 
 void CurlMulti::Add(CURL* easy, Done done) {
