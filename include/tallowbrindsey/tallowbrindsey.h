@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tallowbrindsey/api.h"
+#include "tallowbrindsey/commands.h"
 #include "tallowbrindsey/dialogs.h"
 #include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/error_manager.h"

@@ -1,6 +1,8 @@
 #include "commands/command_text.h"
 
+#include "commands/layer_state.h"
 #include "platform/trace_internal.h"
+#include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
@@ -25,6 +27,13 @@ void BuildCommandText(Call& call, std::string_view code, std::string_view extens
         text += call.record_text;
     }
     trace::Step("3=", text);
+}
+
+void SendFiscalCommand(Call& call, std::string_view code, std::string_view extension, const Source* data) {
+    BuildCommandText(call, code, extension, data);
+    StringTheory command(call.command_text);
+    Send(State().printer_com_port, command);
+    trace::Step("SERIALIZADO=", call.command_text);
 }
 
 }  // namespace tallowbrindsey::commands
