@@ -27,6 +27,7 @@ struct Host {
 using Call = std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)>;
 using CallTable = std::map<std::string, Call>;
 
-void AddApiCalls(CallTable& calls);  // init, terminate
+void AddApiCalls(CallTable& calls);      // init, terminate
+void AddCommandCalls(CallTable& calls);  // scc
 
 }  // namespace tbhost

@@ -8,6 +8,9 @@
 //   init [INIFILE]   the initialisation export, with a host error manager
 //                    and, when INIFILE is given, a host INI manager on it
 //   terminate        the termination export
+//   scc OPERATION [NAME:TYPE=VALUE ...]
+//                    the named operation with a request record of those
+//                    fields; prints the answer text
 //   # ...            a comment
 #include <cstdio>
 #include <fstream>
@@ -77,6 +80,7 @@ const CallTable& Calls() {
     static const CallTable calls = [] {
         CallTable table;
         AddApiCalls(table);
+        AddCommandCalls(table);
         return table;
     }();
     return calls;
