@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tallowbrindsey {
 
@@ -85,6 +86,10 @@ DriverFactory RegisterDriverFactory(const std::string& prog_id, DriverFactory fa
 
 // The default entry again: the simulated printer under kFiscalDriverProgId.
 void RestoreDefaultDriver();
+
+// The texts of the answer list of the last exchange, position 1 first, as
+// the readers (printer.h) give them; empty before the first exchange.
+std::vector<std::string> LastAnswerList();
 
 // The busy wait of an exchange: after sending, while the driver's State
 // reads 2, the exchange pauses and polls again, at most max_pauses times;

@@ -7,6 +7,7 @@
 #include "driver/driver_text.h"
 #include "driver/exchange.h"
 #include "platform/trace_internal.h"
+#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/printer.h"
 
 namespace tallowbrindsey {
@@ -53,6 +54,13 @@ std::string AnswerAt(std::int32_t position) {
 }
 
 }  // namespace driver
+
+std::vector<std::string> LastAnswerList() {
+    std::vector<std::string> texts;
+    if (const auto list = Current())
+        for (const auto& record : *list) texts.push_back(record.respuesta);
+    return texts;
+}
 
 std::string GetExtraField(std::int32_t n) {
     trace::Procedure procedure("GetExtraField");

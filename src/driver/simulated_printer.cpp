@@ -156,7 +156,7 @@ Answer Item(Printer& p, const Command& c, const std::string& family) {
         const auto quantity = ReadDecimal(c.Field(8));
         const auto price = ReadDecimal(c.Field(9));
         if (!quantity || !price) return Fail(kBadField);
-        p.document->total += *quantity * *price / 10000;
+        p.document->total += *quantity * (*price / 10000) / 10000;  // the price comes x10000
     }
     ++p.document->items;
     return Ok({Number(p.document->items), Money(p.document->total)});
