@@ -60,10 +60,12 @@ std::string FromJsonText(const std::string& text) {
 Json WriteValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset) {
     std::string value;
     if (type.kind == FieldKind::ZText) {
-        const std::size_t end = std::min<std::size_t>(source.view.size > offset ? source.view.size - offset : 0, type.length);
-        const auto* begin = reinterpret_cast<const char*>(source.view.data + offset);
-        value.assign(begin, end);
-        value.resize(std::min(value.find('\0'), value.size()));
+        // Up to the zero byte, the capacity or the size, its own blanks kept.
+        if (offset < source.view.size) {
+            const std::size_t end = std::min<std::size_t>(source.view.size - offset, type.length);
+            value.assign(reinterpret_cast<const char*>(source.view.data + offset), end);
+            value.resize(std::min(value.find('\0'), value.size()));
+        }
     } else {
         value = ValueText(source, type, offset);
     }

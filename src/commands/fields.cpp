@@ -144,7 +144,7 @@ Stored Assign(std::span<std::byte> bytes, const FieldType& type, std::size_t off
     switch (type.kind) {
         case FieldKind::Text: {
             const std::size_t n = std::min<std::size_t>(value.size(), type.length);
-            std::memcpy(bytes.data() + offset, value.data(), n);
+            if (n) std::memcpy(bytes.data() + offset, value.data(), n);
             std::memset(bytes.data() + offset + n, ' ', type.length - n);
             return n < value.size() ? Stored::kCut : Stored::kExact;
         }
@@ -152,7 +152,7 @@ Stored Assign(std::span<std::byte> bytes, const FieldType& type, std::size_t off
             // The text ends at its own zero byte, if it holds one.
             value = value.substr(0, value.find('\0'));
             const std::size_t n = std::min<std::size_t>(value.size(), type.length);
-            std::memcpy(bytes.data() + offset, value.data(), n);
+            if (n) std::memcpy(bytes.data() + offset, value.data(), n);
             std::memset(bytes.data() + offset + n, 0, type.length + 1 - n);
             return n < value.size() ? Stored::kCut : Stored::kExact;
         }

@@ -16,7 +16,7 @@ protected:
     // A record of bytes exactly as long as the text, on the heap.
     static std::vector<std::byte> Bytes(std::string_view text) {
         std::vector<std::byte> bytes(text.size());
-        std::memcpy(bytes.data(), text.data(), text.size());
+        if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
         return bytes;
     }
 

@@ -120,7 +120,7 @@ TEST(RecordTest, ShortRequestIsReadOnlyWithinItsSize) {
     };
     for (const auto& c : cases) {
         std::vector<std::byte> bytes(c.size);
-        std::memcpy(bytes.data(), full, c.size);
+        if (c.size) std::memcpy(bytes.data(), full, c.size);
         EXPECT_EQ(DataText({bytes.data(), bytes.size(), &layout}), c.text) << c.size;
     }
 }
