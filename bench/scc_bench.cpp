@@ -1,11 +1,14 @@
 // One named operation end to end: dispatch, copy by names, command text and
 // one exchange with the scripted driver; trace off and on. The copy and the
-// command text alone show what the exchange adds.
+// command text alone show what the exchange adds. The window state goes to
+// an INI manager in memory: the host's settings file is not the library's
+// own time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "api/library.h"
@@ -16,6 +19,23 @@
 namespace tb = tallowbrindsey;
 
 namespace {
+
+class MemoryIni final : public tb::IniManager {
+public:
+    MemoryIni() : IniManager("./unused.ini") {}
+    bool SaveWindowState(const std::string& procedure, const tb::WindowState& state) override {
+        states_[procedure] = state;
+        return true;
+    }
+    std::optional<tb::WindowState> RestoreWindowState(const std::string& procedure) const override {
+        const auto it = states_.find(procedure);
+        if (it == states_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, tb::WindowState> states_;
+};
 
 // A sink that keeps nothing: the cost of formatting the lines only.
 class NullSink final : public tb::TraceSink {
@@ -76,6 +96,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = ::mkdtemp(pattern);
     std::filesystem::current_path(folder);
     tb::api::StartUp();
+    tb::ErrorManager errors;
+    MemoryIni ini;
+    tb::TallowbrindseyInit(&errors, &ini);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
-// Random layouts over random bytes: the copy by names, the field texts and
-// the command text never read past the record, never crash, and a copy
-// made twice gives the same record.
+// Random layouts over random bytes: the copy by names, the field texts, the
+// command text and the extension word never read past the record, never
+// crash, and a copy made twice gives the same record.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -10,13 +10,20 @@
 
 #include "commands/command_text.h"
 #include "commands/copier.h"
+#include "commands/extension.h"
+#include "commands/layer_state.h"
 
 namespace tb = tallowbrindsey;
 
 namespace {
 
 const char* const kNames[] = {"PRECIOUNITARIO", "TASAIVA", "LOC:PRECIOUNITARIO", "A", "B", "LINEA",
-                              "TEXTO",          "a:b:c",   "ABCDEF:X",          "G", "",  "A  "};
+                              "TEXTO",          "a:b:c",   "ABCDEF:X",          "G", "",  "A  ",
+                              "EXT0A1",         "TIPODOCUMENTO", "PAGO", "EXT6A9", "DEVUELVESUBTOTALPARCIAL",
+                              "CTACTEENPAGOAUTOMATICO", "IMPRIMECOLAS"};
+const char* const kOperations[] = {"AbrirDocumento", "ImprimirItem",    "ImprimirSubTotal",      "ImprimirDescuento",
+                                   "ImprimirPago",   "CerrarDocumento", "ImprimirOtrosTributos", "DescargarReporteFecha",
+                                   "Nada"};
 
 tb::FieldType RandomScalar(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 5)) {
@@ -78,5 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (call.command_text.rfind("0B02|0000|", 0) != 0) std::abort();
     const tb::commands::Source copied = destination.AsSource();
     tb::commands::BuildCommandText(call, "0B02", "", &copied);
+
+    tb::commands::State().current_document_type = in.ConsumeIntegral<std::int32_t>();
+    const char* operation = kOperations[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kOperations) - 1)];
+    if (tb::commands::BuildExtension(destination, operation).size() != 20) std::abort();
     return 0;
 }
