@@ -4,7 +4,10 @@
 // file writes of the platform's INI manager do not hide the exchange.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "api/library.h"
@@ -38,10 +41,17 @@ public:
 
 struct Library {
     Library() {
+        // Shut-down writes the library's INI file into the current folder.
+        char folder[] = "/tmp/tbbenchXXXXXX";
+        if (::mkdtemp(folder) && ::chdir(folder) == 0) folder_ = folder;
         tb::api::StartUp();
         tb::TallowbrindseyInit(&errors, &ini);
     }
-    ~Library() { tb::api::ShutDown(); }
+    ~Library() {
+        tb::api::ShutDown();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    std::string folder_;
     tb::ErrorManager errors;
     MemoryIni ini;
 };

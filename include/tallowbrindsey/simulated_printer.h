@@ -36,9 +36,10 @@
 // | command | families        | valid when            | effect                              | extra fields                       |
 // |---------|-----------------|-----------------------|-------------------------------------|------------------------------------|
 // | 01      | all             | no document open      | opens a document of the family      | none                               |
-// | 02      | all             | a document of it open | item (0E02: text line): field 8 the | items so far, total                |
-// |         |                 |                       | quantity, field 9 the unit price    |                                    |
-// | 03      | all             | a document of it open | subtotal (0E03: text lines)         | items, total                       |
+// | 02      | 0B 0A 0D 10     | a document of it open | item: field 8 the quantity, field 9 | items so far, total                |
+// |         |                 |                       | the unit price                      |                                    |
+// | 02, 03  | 0E              | any document open     | text line(s)                        | none                               |
+// | 03      | 0B 0A 0D 10     | a document of it open | subtotal                            | items, total                       |
 // | 04      | 0B 0A 0D 10     | a document of it open | discount: field 4 the amount        | total                              |
 // | 05      | 0B 0A 0D 10     | a document of it open | payment: field 9 the amount         | total, still to pay                |
 // | 06      | all             | a document of it open | closes it, counts it                | the document's number              |

@@ -151,13 +151,11 @@ Answer Open(Printer& p, const Command&, const std::string& family) {
     return Ok();
 }
 
-Answer Item(Printer& p, const Command& c, const std::string& family) {
-    if (family != "0E") {
-        const auto quantity = ReadDecimal(c.Field(8));
-        const auto price = ReadDecimal(c.Field(9));
-        if (!quantity || !price) return Fail(kBadField);
-        p.document->total += *quantity * (*price / 10000) / 10000;  // the price comes x10000
-    }
+Answer Item(Printer& p, const Command& c, const std::string&) {
+    const auto quantity = ReadDecimal(c.Field(8));
+    const auto price = ReadDecimal(c.Field(9));
+    if (!quantity || !price) return Fail(kBadField);
+    p.document->total += *quantity * (*price / 10000) / 10000;  // the price comes x10000
     ++p.document->items;
     return Ok({Number(p.document->items), Money(p.document->total)});
 }
@@ -196,6 +194,7 @@ Answer Cancel(Printer& p, const Command&, const std::string&) {
 }
 
 Answer Accept(Printer&, const Command&, const std::string&) { return Ok(); }
+Answer TextLines(Printer&, const Command&, const std::string&) { return Ok(); }
 
 Answer LastAnswer(Printer& p, const Command&, const std::string&) { return Ok({Number(p.last_return_code)}); }
 
@@ -204,7 +203,7 @@ Answer InProgress(Printer& p, const Command&, const std::string&) {
     return Ok({p.document->family + "01", Number(p.document->items), Money(p.document->total)});
 }
 
-enum class Needs { Nothing, NoDocument, OwnDocument };
+enum class Needs { Nothing, NoDocument, AnyDocument, OwnDocument };
 
 bool HasFamily(std::string_view families, std::string_view family) {
     for (std::size_t at = 0; at + 2 <= families.size(); at += 3)
@@ -221,8 +220,10 @@ struct DocumentRow {
 
 const DocumentRow kDocumentCommands[] = {
     {"01", "0B 0A 0D 10 0E", Needs::NoDocument, Open},
-    {"02", "0B 0A 0D 10 0E", Needs::OwnDocument, Item},
-    {"03", "0B 0A 0D 10 0E", Needs::OwnDocument, Subtotal},
+    {"02", "0E", Needs::AnyDocument, TextLines},
+    {"02", "0B 0A 0D 10", Needs::OwnDocument, Item},
+    {"03", "0E", Needs::AnyDocument, TextLines},
+    {"03", "0B 0A 0D 10", Needs::OwnDocument, Subtotal},
     {"04", "0B 0A 0D 10", Needs::OwnDocument, Discount},
     {"05", "0B 0A 0D 10", Needs::OwnDocument, Payment},
     {"06", "0B 0A 0D 10 0E", Needs::OwnDocument, Close},
@@ -412,6 +413,7 @@ Answer Run(Printer& p, const Command& c) {
     for (const auto& row : kDocumentCommands) {
         if (command != row.command || !HasFamily(row.families, family)) continue;
         if (row.needs == Needs::NoDocument && p.document) return Fail(kNotValidNow);
+        if (row.needs == Needs::AnyDocument && !p.document) return Fail(kNotValidNow);
         if (row.needs == Needs::OwnDocument && (!p.document || p.document->family != family))
             return Fail(kNotValidNow);
         return row.handler(p, c, family);

@@ -46,6 +46,7 @@ TEST_F(SimulatedPrinterTest, SaleOnATicketThenTheClosings) {
         {"0A02|0000|||||Pan|0.5|10000|2100", 0, {"2", "25.19"}},
         {"0A02|0000|||||Pan|x|10000|2100", 3, {}},
         {"0A03|0000", 0, {"2", "25.19"}},
+        {"0E02|0000|Gracias por su compra", 0, {}},
         {"0A04|0000|Promo|0.19|2100", 0, {"25.00"}},
         {"0A05|0000|Efectivo||1|||8|20.00", 0, {"25.00", "5.00"}},
         {"0A05|0000|Efectivo||1|||8|10.00", 0, {"25.00", "0.00"}},
@@ -67,12 +68,14 @@ TEST_F(SimulatedPrinterTest, SaleOnATicketThenTheClosings) {
 
 TEST_F(SimulatedPrinterTest, InvoiceAndGenericDocuments) {
     Run({
+        {"0E02|0000|sin documento", 2, {}},
         {"0B01|1002|Cliente|||", 0, {}},
         {"0B02|0000|||||Silla|3|500000|2100", 0, {"1", "150.00"}},
         {"0B20|0000|x", 0, {"150.00"}},
         {"0B06|0000", 0, {"1"}},
         {"0E01|0000", 0, {}},
-        {"0E02|0000|una linea", 0, {"1", "0.00"}},
+        {"0E02|0000|una linea", 0, {}},
+        {"0E03|0000|una|dos", 0, {}},
         {"0E04|0000", 1, {}},
         {"0E06|0000", 0, {"1"}},
         {"1001|0000", 0, {}},

@@ -8,6 +8,7 @@
 
 #include "api/library.h"
 #include "driver/exchange.h"
+#include "platform/event_loop.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 #include "test_support.h"
 
@@ -116,6 +117,28 @@ TEST_F(ThreadsTest, ExchangesFromSeveralThreadsDoNotOverlap) {
     EXPECT_EQ(depth, 0);
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
     EXPECT_GE(driver::AnswerList()->size(), 4u);
+}
+
+// Kill posts to the exchange's loop from another thread; so do network
+// clients. An event posted while the loop waits must wake it, whether the
+// loop has waited before or not.
+TEST(EventLoopThreads, EventPostedWhileTheLoopWaitsWakesIt) {
+    for (int round = 0; round < 50; ++round) {
+        platform::EventLoop loop;
+        std::atomic<int> handled{0};
+        std::thread poster([&] {
+            if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            loop.Post({platform::EventKind::CloseWindow, 0});
+        });
+        const auto started = std::chrono::steady_clock::now();
+        loop.Run([&](const platform::Event& event) {
+            ++handled;
+            return event.kind != platform::EventKind::CloseWindow;
+        });
+        poster.join();
+        EXPECT_EQ(handled, 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{5});
+    }
 }
 
 }  // namespace
