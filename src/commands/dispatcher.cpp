@@ -1,7 +1,6 @@
 // SendComando: the operation names in their order of comparison, SetPort,
 // and the common tail that hands back the answer text.
 #include <array>
-#include <cstring>
 #include <exception>
 #include <mutex>
 

@@ -210,8 +210,8 @@ std::string OtherTaxWord(const OwnRecord& fields) {
     trace::Step(code, " Cfg01 - L:Extension =", word);
     const char key = MakeDigit(fields, {{"EXT6A9", 0}});
     trace::Step(code, " Cfg02 - L:Hexa =", std::string(1, key));
-    const Field* flag = fields.GetLayout().Find("DEVUELVESUBTOTALPARCIAL");
-    const bool returns_subtotal = flag && !fields.Text("DEVUELVESUBTOTALPARCIAL").empty();
+    // Any text but blanks counts, "0" included.
+    const bool returns_subtotal = !fields.Text("DEVUELVESUBTOTALPARCIAL").empty();
     for (const OtherTaxKey& row : kOtherTaxKeys) {
         if (row.key != key) continue;
         word = std::string(returns_subtotal ? row.not_blank : row.blank) + d0;
