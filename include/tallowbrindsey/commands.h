@@ -37,6 +37,11 @@
 //   below), exactly: 12.5 gives 125000, 12.3456 gives 123456, 21.00 gives
 //   2100. A product that is not whole keeps its fractional digits, without
 //   trailing zeros (12.34567 gives 123456.7): never rounded.
+// - In the copy by names a fixed text travels without its trailing blanks
+//   (they are its padding); a zero-terminated text travels as it holds
+//   them, so SetEstablecimiento sends a TEXTO's own trailing blanks. Texts
+//   are bytes of the host's 8-bit code page and arrive unchanged. When the
+//   request holds two fields of one name, the first counts.
 // - A name holding ":" within its first five characters is compared without
 //   everything up to that ":", every further ":" read as "_" (LOC:PRECIO is
 //   PRECIO).
