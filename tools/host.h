@@ -28,9 +28,10 @@ struct Host {
 using Call = std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)>;
 using CallTable = std::map<std::string, Call>;
 
-void AddApiCalls(CallTable& calls);     // init, terminate
-void AddDriverCalls(CallTable& calls);  // send, extra, statusfiscal, printerfiscal, kill
-void AddSmsCalls(CallTable& calls);     // sms
+void AddApiCalls(CallTable& calls);      // init, terminate
+void AddDriverCalls(CallTable& calls);   // send, extra, statusfiscal, printerfiscal, kill
+void AddCommandCalls(CallTable& calls);  // scc
+void AddSmsCalls(CallTable& calls);      // sms
 
 // --driver FILE: a scripted driver answers in place of the simulated
 // printer. The error text when FILE cannot be read.

@@ -24,6 +24,9 @@
 //   sms APIKEY ALIAS PHONE MESSAGE
 //                    the SMS export; the provider's host comes from
 //                    section [SMS] of the INI file
+//   scc OPERATION [NAME:TYPE=VALUE ...]
+//                    the named operation with a request record of those
+//                    fields; prints the answer text
 //   # ...            a comment
 #include <cstdio>
 #include <fstream>
@@ -96,6 +99,7 @@ const CallTable& Calls() {
         CallTable table;
         AddApiCalls(table);
         AddDriverCalls(table);
+        AddCommandCalls(table);
         AddSmsCalls(table);
         return table;
     }();
