@@ -45,8 +45,8 @@
 // | 06      | all             | a document of it open | closes it, counts it                | the document's number              |
 // | 07      | 0B 0A 0D 10     | a document of it open | cancels it, not counted             | none                               |
 // | 08      | 10              | always                | DNFH preferences                    | none                               |
-// | 0A      | all             | always                | last answer's information           | its return code                    |
-// | 10      | all             | always                | document in progress                | its code ("" none), items, total   |
+// | 0A      | all             | always                | document in progress                | its code ("" none), items, total   |
+// | 10      | all             | always                | last answer's information           | its return code                    |
 // | 20      | 0B 0A 0D        | a document of it open | other taxes                         | total                              |
 //
 // Fixed commands ("open" stands for a report or duplicate conversation):

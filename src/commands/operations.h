@@ -21,5 +21,10 @@ std::optional<std::size_t> FindOperation(std::string_view name);
 std::optional<std::string> SetPort(Call& call, std::string_view name);
 // The fixed commands: configuration and information.
 std::optional<std::string> RunFixedCommand(Call& call, std::string_view name);
+// The subtotal, discount and other-tax lines of the document in progress.
+std::optional<std::string> RunTotals(Call& call, std::string_view name);
+// Payments, closing, cancelling, the DNFH preferences and the queries on the
+// document in progress.
+std::optional<std::string> RunClosing(Call& call, std::string_view name);
 
 }  // namespace tallowbrindsey::commands

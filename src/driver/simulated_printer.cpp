@@ -229,8 +229,8 @@ const DocumentRow kDocumentCommands[] = {
     {"06", "0B 0A 0D 10 0E", Needs::OwnDocument, Close},
     {"07", "0B 0A 0D 10", Needs::OwnDocument, Cancel},
     {"08", "10", Needs::Nothing, Accept},
-    {"0A", "0B 0A 0D 10 0E", Needs::Nothing, LastAnswer},
-    {"10", "0B 0A 0D 10 0E", Needs::Nothing, InProgress},
+    {"0A", "0B 0A 0D 10 0E", Needs::Nothing, InProgress},
+    {"10", "0B 0A 0D 10 0E", Needs::Nothing, LastAnswer},
     {"20", "0B 0A 0D", Needs::OwnDocument, OtherTax},
 };
 

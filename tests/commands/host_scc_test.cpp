@@ -55,6 +55,26 @@ scc Nada
     EXPECT_EQ(lines[5], lines[3]) << "a name that matches nothing: the previous answer";
 }
 
+TEST_F(HostSccTest, GenericDocumentClosedByName) {
+    // From load the document type is 0: the generic family.
+    const auto result = Host(R"(init
+send 1 0E01|0000
+scc ImprimirPago MONTODEPAGO:dec(11,2)=10
+scc Cancelar
+scc CerrarDocumento CORTARPAPEL:u8=1 IMPRIMECOLAS:u8=1 "DESCRIPCIONDEREEMPLAZO01:text(40)=Gracias"
+scc InformacionComprobanteEnCurso
+)");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("0E06 Cfg01 - L:Extension =0401\n"));
+    EXPECT_THAT(result.err, HasSubstr("3=0E06|0401||Gracias||||\n"));
+    EXPECT_EQ(result.out,
+              "1,0|2,2000|3,0|4,0\n"
+              "1,0|2,2000|3,0|4,0\n"
+              "1,0|2,2000|3,0|4,0\n"
+              "1,0|2,0|3,0|4,0|5,1\n"
+              "1,0|2,0|3,0|4,0|5,1\n");
+}
+
 TEST_F(HostSccTest, FieldsThatCannotBeBuiltStopTheSession) {
     struct Case {
         const char* line;
