@@ -68,6 +68,21 @@ TEST_F(ItemsTest, ItemFieldsByFamily) {
     EXPECT_THAT(Sent(), ElementsAre("0A02|0000" + std::string(15, '|')));
 }
 
+TEST_F(ItemsTest, NumbersTheirPackedFieldsCannotHoldGoAsGiven) {
+    // The printer, which knows its limits, sees the value and refuses it.
+    const Record big = Request({{"CANTIDAD", field::Text(10), "100000"},
+                                {"PRECIOUNITARIO", field::Text(10), "1000"},
+                                {"IMPUESTOSINTERNOSFIJOS", field::Text(10), "10000000"},
+                                {"COEFICIENTEIMPUESTOSINTERNOSPORCENTUALES", field::Text(10), "100"},
+                                {"UNIDADREFERENCIAMTX", field::Text(10), "0.001"}});
+    Open(901);
+    SendComando("ImprimirItem", big);
+    Open(81);
+    SendComando("ImprimirItem", big);
+    EXPECT_THAT(Sent(), ElementsAre("1002|0000||||||100000|10000000||10000000|100|0.001|||||",
+                                    "0B02|0000||||||100000|10000000||10000000|100|0.001||||"));
+}
+
 TEST_F(ItemsTest, ItemWordsAndTheirStepLines) {
     Open(81);
     ClearTrace();
