@@ -141,8 +141,7 @@ std::optional<std::string> ImprimirItem(Call& call, std::string_view) {
     if (row == kItemCommands.end()) {
         // A generic document's item is a text line with the word left by an
         // earlier operation, normally the document's opening.
-        const std::string word = state.extendido;
-        SendTextLine(call, word);
+        SendTextLine(call, state.extendido);
         return std::nullopt;
     }
     OwnRecord options(*row->options);
@@ -177,9 +176,8 @@ std::optional<std::string> ImprimirUnitario(Call& call, std::string_view) {
     OwnRecord lines(kLineasTexto0E03);
     const std::string request = RequestLines(call.request);
     std::memcpy(lines.Bytes().data(), request.data(), request.size());
-    const std::string word = State().extendido;
     const Source data = lines.AsSource();
-    SendFiscalCommand(call, kTextLines, word, &data);
+    SendFiscalCommand(call, kTextLines, State().extendido, &data);
     return std::nullopt;
 }
 
