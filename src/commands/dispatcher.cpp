@@ -26,12 +26,12 @@ struct Operation {
 // In the order of comparison; the first match runs.
 constexpr std::array<Operation, 51> kOperations{{
     {"SetPort", SetPort},
-    {"AbrirDocumento", nullptr},
-    {"CargarDatosCliente", nullptr},
-    {"ImprimirItem", nullptr},
-    {"ImprimirTexto", nullptr},
-    {"ImprimirVariasLineas", nullptr},
-    {"ImprimirUnitario", nullptr},
+    {"AbrirDocumento", AbrirDocumento},
+    {"CargarDatosCliente", CargarDatosCliente},
+    {"ImprimirItem", ImprimirItem},
+    {"ImprimirTexto", ImprimirTexto},
+    {"ImprimirVariasLineas", ImprimirVariasLineas},
+    {"ImprimirUnitario", ImprimirUnitario},
     {"ImprimirSubTotal", RunTotals},
     {"ImprimirDescuento", RunTotals},
     {"ImprimirOtrosTributos", RunTotals},

@@ -228,6 +228,11 @@ bool SameName(std::string_view name, std::string_view layout_name) {
 
 }  // namespace
 
+std::int32_t OpenedDocumentType(const OwnRecord& options) {
+    const auto type = Number(options, "TIPODOCUMENTO").WholePartBits();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(type));
+}
+
 char NibbleToHexDigit(std::uint8_t value) {
     if (value < 10) return static_cast<char>('0' + value);
     if (value < 15) return static_cast<char>('A' + value - 10);
@@ -240,10 +245,7 @@ std::string BuildExtension(const OwnRecord& options, std::string_view operation,
     const auto named = std::find_if(layouts.begin(), layouts.end(),
                                     [&](const ExtensionLayout& layout) { return SameName(operation, layout.operation); });
     if (named == layouts.end()) return blank;
-    if (named->operation == "AbrirDocumento") {
-        const auto type = Number(options, "TIPODOCUMENTO").WholePartBits();
-        State().current_document_type = static_cast<std::int32_t>(static_cast<std::uint32_t>(type));
-    }
+    if (named->operation == "AbrirDocumento") State().current_document_type = OpenedDocumentType(options);
     const Family family = FamilyOf(State().current_document_type);
     const auto layout = std::find_if(named, layouts.end(), [&](const ExtensionLayout& candidate) {
         return candidate.operation == named->operation && (!candidate.family || *candidate.family == family);

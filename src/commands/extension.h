@@ -11,6 +11,10 @@
 
 namespace tallowbrindsey::commands {
 
+// The document type that an opening's options name: the whole part of
+// TIPODOCUMENTO by its lowest 32 bits; 0 when the record has none.
+std::int32_t OpenedDocumentType(const OwnRecord& options);
+
 // 0 to 9 give "0" to "9", 10 to 14 "A" to "E", 15 to 255 "F".
 char NibbleToHexDigit(std::uint8_t value);
 

@@ -19,6 +19,14 @@ using Handler = std::optional<std::string> (*)(Call& call, std::string_view name
 std::optional<std::size_t> FindOperation(std::string_view name);
 
 std::optional<std::string> SetPort(Call& call, std::string_view name);
+// Opening a document and the customer's data.
+std::optional<std::string> AbrirDocumento(Call& call, std::string_view name);
+std::optional<std::string> CargarDatosCliente(Call& call, std::string_view name);
+// Items and text lines.
+std::optional<std::string> ImprimirItem(Call& call, std::string_view name);
+std::optional<std::string> ImprimirTexto(Call& call, std::string_view name);
+std::optional<std::string> ImprimirVariasLineas(Call& call, std::string_view name);
+std::optional<std::string> ImprimirUnitario(Call& call, std::string_view name);
 // The fixed commands: configuration and information.
 std::optional<std::string> RunFixedCommand(Call& call, std::string_view name);
 // The subtotal, discount and other-tax lines of the document in progress.

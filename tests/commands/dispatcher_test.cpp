@@ -53,7 +53,7 @@ TEST_F(DispatcherTest, BeforeAnyExchangeTheAnswerIsEmpty) {
     const Record none(Layout{});
     EXPECT_EQ(SendComando("SetPort", none), "");
     EXPECT_EQ(SendComando("NoSuchOperation", none), "");
-    EXPECT_EQ(SendComando("AbrirDocumento", none), "");  // not built yet: sends nothing
+    EXPECT_EQ(SendComando("CargarDatosCliente", none), "");  // type 0: no customer data to send
     EXPECT_THAT(Sent(), IsEmpty());
     EXPECT_EQ(SendComando("SetPort", RecordView{}), "");
 }

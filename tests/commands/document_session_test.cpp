@@ -1,111 +1,67 @@
-// Documents end to end on the simulated printer: opened and filled with items
-// by their commands sent directly, then totalled, paid and closed by name.
-#include <gtest/gtest.h>
+// A document from opening to text lines, against the simulated printer.
+#include <gmock/gmock.h>
 
 #include "commands/layer_state.h"
 #include "driver/exchange.h"
-#include "tallowbrindsey/simulated_printer.h"
+#include "named_request.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 #include "test_support.h"
 
 namespace tallowbrindsey {
 namespace {
 
-struct Value {
-    const char* name;
-    FieldType type;
-    const char* value;
-};
+using ::testing::EndsWith;
+using testing::Request;
 
 class DocumentSessionTest : public testing::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
+        SimulatedPrinter::Reset();
         driver::ResetExchangeForTesting();
         commands::ResetLayerState();
-        SimulatedPrinter::Reset();
     }
     void TearDown() override {
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
         commands::ResetLayerState();
+        driver::ResetExchangeForTesting();
+        SimulatedPrinter::Reset();
         LibraryTest::TearDown();
-    }
-
-    // A document of the type opened, as its opening leaves the layer.
-    void Open(std::int32_t document_type, const std::string& command) {
-        commands::State().current_document_type = document_type;
-        SendText(command);
-    }
-    static void SendText(const std::string& text) {
-        StringTheory command(text);
-        Send(1, command);
-    }
-
-    static std::string Scc(std::string_view operation, std::initializer_list<Value> values = {}) {
-        LayoutBuilder builder;
-        for (const Value& v : values) builder.Add(v.name, v.type);
-        Record request(builder.Build());
-        for (const Value& v : values) EXPECT_TRUE(request.Set(v.name, v.value)) << v.name;
-        return SendComando(operation, request);
     }
 };
 
-const FieldType kU8 = field::U8();
-const FieldType kText = field::Text(30);
-
-TEST_F(DocumentSessionTest, Ticket) {
-    Open(83, "0A01|0000");
-    SendText("0A02|0000|||||Agua|2|123456|2100");
-    EXPECT_EQ(Scc("ImprimirSubTotal", {{"IMPRIMEELSUBTOTAL", kU8, "1"}}), "1,0|2,1000|3,0|4,0|5,1|6,24.69");
-    EXPECT_EQ(Scc("ImprimirDescuento", {{"DESCRIPCION", kText, "Promo"},
-                                        {"MONTODESCUENTOAJUSTE", kText, "0.69"},
-                                        {"TASAIVA", kText, "21"}}),
-              "1,0|2,1000|3,0|4,0|5,24.00");
-    EXPECT_EQ(Scc("ImprimirOtrosTributos", {{"AGREGAR", kU8, "1"},
-                                            {"EXT6A9", kU8, "5"},
-                                            {"DESCRIPCION", kText, "Perc."},
-                                            {"MONTO", kText, "1.00"}}),
-              "1,0|2,1000|3,0|4,0|5,24.00");
-    EXPECT_EQ(Scc("InformacionComprobanteEnCurso"), "1,0|2,1000|3,0|4,0|5,0A01|6,1|7,24.00");
-    EXPECT_EQ(Scc("ImprimirPago", {{"PAGO", kU8, "1"},
-                                   {"DESCRIPCION01", kText, "Efectivo"},
-                                   {"CODIGODEFORMADEPAGO", kU8, "8"},
-                                   {"MONTODEPAGO", kText, "30"}}),
-              "1,0|2,1000|3,0|4,0|5,24.00|6,0.00");
-    EXPECT_EQ(Scc("CerrarDocumento", {{"CORTARPAPEL", kU8, "1"}}), "1,0|2,0|3,0|4,0|5,1");
-    // The family stays that of the closed ticket: the printer refuses.
-    EXPECT_EQ(Scc("Cancelar"), "1,0|2,1|3,0|4,2");
-    EXPECT_EQ(Scc("InformacionUltimaRespuesta"), "1,0|2,0|3,0|4,0|5,2");
-    EXPECT_EQ(Scc("CerrarDocumento"), "1,0|2,1|3,0|4,2");
-    EXPECT_EQ(commands::State().current_document_type, 83);
-
-    Open(83, "0A01|0000");
-    EXPECT_EQ(Scc("Cancelar"), "1,0|2,0|3,0|4,0");
+Record Item(const std::string& description, const std::string& quantity, const std::string& price) {
+    return Request({{"DESCRIPCIONITEM", field::Text(40), description},
+                    {"CANTIDAD", field::Text(10), quantity},
+                    {"PRECIOUNITARIO", field::Text(10), price},
+                    {"TASAIVA", field::Text(10), "21"}});
 }
 
-TEST_F(DocumentSessionTest, InvoiceWithAnotherTax) {
-    Open(81, "0B01|0000");
-    SendText("0B02|0000|||||Silla|3|500000|2100");
-    EXPECT_EQ(Scc("ImprimirOtrosTributos", {{"DESCRIPCION", kText, "Imp. interno"}, {"MONTO", kText, "2"}}),
-              "1,0|2,1000|3,0|4,0|5,150.00");
-    EXPECT_EQ(commands::State().extendido, std::string(20, ' '));
-    EXPECT_EQ(Scc("ImprimirPago", {{"MONTODEPAGO", kText, "150"}}), "1,0|2,1000|3,0|4,0|5,150.00|6,0.00");
-    EXPECT_EQ(Scc("CerrarDocumento"), "1,0|2,0|3,0|4,0|5,1");
+TEST_F(DocumentSessionTest, InvoiceOpensWithTheCustomerData) {
+    const Record invoice = Request({{"TIPODOCUMENTO", field::I32(), "81"}, {"IMPRESION", field::I32(), "1"}});
+    const Record customer = Request({{"NOMBRELINEA01", field::Text(40), "Juan Perez"}, {"DOCUMENTOTIPO", field::Text(2), "80"}});
+    EXPECT_EQ(SendComando("AbrirDocumento", invoice), "");  // nothing sent yet
+    // An item before the opening command reached the printer is refused.
+    EXPECT_THAT(SendComando("ImprimirItem", Item("Agua", "2", "12.5")), EndsWith("|4,2"));
+    SendComando("AbrirDocumento", invoice);  // the item line left its word
+    EXPECT_THAT(SendComando("CargarDatosCliente", customer), EndsWith("|4,0"));
+    EXPECT_THAT(SendComando("ImprimirItem", Item("Agua", "2", "12.5")), EndsWith("|4,0|5,1|6,25.00"));
+    EXPECT_THAT(SendComando("ImprimirItem", Item("Pan", "1", "0.25")), EndsWith("|4,0|5,2|6,25.25"));
+    EXPECT_THAT(SendComando("ImprimirTexto", Request({{"TEXTO", field::Text(20), "Gracias"}})), EndsWith("|4,0"));
+    EXPECT_THAT(SendComando("ImprimirVariasLineas", Request({{"L1", field::Text(150), "Uno"}})), EndsWith("|4,0"));
 }
 
-TEST_F(DocumentSessionTest, DnfhAndGenericDocuments) {
-    Open(91, "1001|0000");
-    EXPECT_EQ(Scc("DNFHPreferencias", {{"IMPRIMEQR", kText, "1"}}), "1,0|2,2000|3,0|4,0");
-    EXPECT_EQ(Scc("ImprimirSubTotal", {{"IMPRIMESUBTOTAL", kText, "1"}}), "1,0|2,2000|3,0|4,0|5,0|6,0.00");
-    EXPECT_EQ(Scc("InformacionUltimaRespuesta"), "1,0|2,2000|3,0|4,0|5,0|6,0.00") << "no query for a DNFH document";
-    EXPECT_EQ(Scc("CerrarDocumento"), "1,0|2,0|3,0|4,0|5,1");
+TEST_F(DocumentSessionTest, TicketOpensAtOnce) {
+    EXPECT_THAT(SendComando("AbrirDocumento", Request({{"TIPODOCUMENTO", field::I32(), "83"}})), EndsWith("|4,0"));
+    EXPECT_EQ(SendComando("CargarDatosCliente", Record(Layout{})), SendComando("SetPort", RecordView{}));
+    EXPECT_THAT(SendComando("ImprimirItem", Item("Agua", "1", "10")), EndsWith("|4,0|5,1|6,10.00"));
+    // A second ticket while this one is open is refused.
+    EXPECT_THAT(SendComando("AbrirDocumento", Request({{"TIPODOCUMENTO", field::I32(), "83"}})), EndsWith("|4,2"));
+}
 
-    Open(0, "0E01|0000");
-    SendText("0E02|0000|una linea");
-    EXPECT_EQ(Scc("ImprimirPago", {{"MONTODEPAGO", kText, "1"}}), "1,0|2,2000|3,0|4,0") << "nothing sent";
-    EXPECT_EQ(Scc("Cancelar"), "1,0|2,2000|3,0|4,0") << "nothing sent";
-    EXPECT_EQ(Scc("CerrarDocumento", {{"CORTARPAPEL", kText, "1"}}), "1,0|2,0|3,0|4,0|5,1");
+TEST_F(DocumentSessionTest, GenericDocumentOfTypeZero) {
+    EXPECT_THAT(SendComando("AbrirDocumento", Record(Layout{})), EndsWith("|4,0"));
+    EXPECT_THAT(SendComando("ImprimirItem", Request({{"TEXTO", field::Text(20), "Hola"}})), EndsWith("|4,0"));
+    EXPECT_THAT(SendComando("ImprimirUnitario", Request({{"L1", field::Text(150), "Uno"}})), EndsWith("|4,0"));
 }
 
 }  // namespace

@@ -98,5 +98,27 @@ TEST_F(HostSccTest, FieldsThatCannotBeBuiltStopTheSession) {
     }
 }
 
+TEST_F(HostSccTest, TicketWithItemAndTextLines) {
+    const auto result = Host(R"(scc AbrirDocumento TIPODOCUMENTO:i32=83 ALMACENARDESCRIPCIONESDEITEMS:i32=1
+scc CargarDatosCliente NOMBRELINEA01:text(40)=Nadie
+scc ImprimirItem DESCRIPCIONITEM:text(40)=Agua CANTIDAD:text(10)=2 PRECIOUNITARIO:text(10)=12.5 TASAIVA:text(5)=21
+scc ImprimirTexto "TEXTO:text(150)=Gracias por su compra"
+scc ImprimirVariasLineas L1:text(150)=Uno L2:text(150)=Dos
+)");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("3=0A01|0080\n"));
+    EXPECT_THAT(result.err, HasSubstr("3=0A02|0000|||||Agua|2|125000|2100|||||||\n"));
+    EXPECT_THAT(result.err, HasSubstr("3=0E02|0000|Gracias por su compra\n"));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(result.out.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_THAT(lines[0], ::testing::EndsWith("|4,0")) << "the ticket opened at once";
+    EXPECT_EQ(lines[1], lines[0]) << "a ticket takes no customer data";
+    EXPECT_THAT(lines[2], ::testing::EndsWith("|4,0|5,1|6,25.00"));
+    EXPECT_THAT(lines[3], ::testing::EndsWith("|4,0"));
+    EXPECT_THAT(lines[4], ::testing::EndsWith("|4,0"));
+}
+
 }  // namespace
 }  // namespace tallowbrindsey
