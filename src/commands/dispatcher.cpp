@@ -50,8 +50,8 @@ constexpr std::array<Operation, 51> kOperations{{
     {"SetEncabezado", RunFixedCommand},
     {"GetEncabezado", RunFixedCommand},
     {"GetFiscalizacion", RunFixedCommand},
-    {"AuditoriaFecha", nullptr},
-    {"AuditoriaZeta", nullptr},
+    {"AuditoriaFecha", RunReportDownload},
+    {"AuditoriaZeta", RunReportDownload},
     {"SetResponsabilidadIVA", RunFixedCommand},
     {"SetTasaIVAEstandar", RunFixedCommand},
     {"AvancePapel", RunFixedCommand},
@@ -66,8 +66,8 @@ constexpr std::array<Operation, 51> kOperations{{
     {"InformacionComprobanteEnCurso", nullptr},
     {"StatusFiscal", RunFixedCommand},
     {"PrinterFiscal", RunFixedCommand},
-    {"DescargarReporteFecha", nullptr},
-    {"DescargarReportezeta", nullptr},
+    {"DescargarReporteFecha", RunReportDownload},
+    {"DescargarReportezeta", RunReportDownload},
     {"InformacionMemoria", RunFixedCommand},
     {"ObtenerID", RunFixedCommand},
     {"InformacionEquipo", RunFixedCommand},
@@ -75,7 +75,7 @@ constexpr std::array<Operation, 51> kOperations{{
     {"ObtenerEstado", RunFixedCommand},
     {"GetEstablecimiento", RunFixedCommand},
     {"SetEstablecimiento", RunFixedCommand},
-    {"EmitirDuplicado", nullptr},
+    {"EmitirDuplicado", EmitirDuplicado},
 }};
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {

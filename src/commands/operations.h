@@ -21,5 +21,9 @@ std::optional<std::size_t> FindOperation(std::string_view name);
 std::optional<std::string> SetPort(Call& call, std::string_view name);
 // The fixed commands: configuration and information.
 std::optional<std::string> RunFixedCommand(Call& call, std::string_view name);
+// The audits and report downloads: a conversation that saves a report file.
+std::optional<std::string> RunReportDownload(Call& call, std::string_view name);
+// The duplicate: a conversation that saves nothing.
+std::optional<std::string> EmitirDuplicado(Call& call, std::string_view name);
 
 }  // namespace tallowbrindsey::commands
