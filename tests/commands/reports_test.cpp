@@ -436,12 +436,12 @@ TEST_F(ReportsOnTheSimulatedPrinterTest, Duplicate) {
 }
 
 TEST_F(ReportsOnTheSimulatedPrinterTest, APrinterThatNeverEndsMeetsTheLimit) {
-    SimulatedPrinter::SetReportChunks(1000000);
+    SimulatedPrinter::SetReportChunks(100000);
     SetReportFollowUpLimit(9);
     EXPECT_EQ(SendComando("DescargarReportezeta", Request()), kAccepted) << "closed as after a last chunk";
     const std::string report = testing::ReadFile("REPORTE.TXT");
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 10);
-    EXPECT_TRUE(report.ends_with("Linea 10 de 1000000\r\n"));
+    EXPECT_TRUE(report.ends_with("Linea 10 de 100000\r\n"));
 }
 
 TEST_F(ReportsOnTheSimulatedPrinterTest, ARefusedOpeningStillRunsToTheClosing) {
