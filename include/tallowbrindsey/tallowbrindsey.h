@@ -10,6 +10,7 @@
 #include "tallowbrindsey/notify_sms.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/record.h"
+#include "tallowbrindsey/reports.h"
 #include "tallowbrindsey/scripted_driver.h"
 #include "tallowbrindsey/simulated_printer.h"
 #include "tallowbrindsey/string_theory.h"

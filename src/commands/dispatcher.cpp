@@ -20,7 +20,7 @@ namespace {
 
 struct Operation {
     std::string_view name;
-    Handler handler;  // null: not built yet; sends nothing
+    Handler handler;
 };
 
 // In the order of comparison; the first match runs.
@@ -50,8 +50,8 @@ constexpr std::array<Operation, 51> kOperations{{
     {"SetEncabezado", RunFixedCommand},
     {"GetEncabezado", RunFixedCommand},
     {"GetFiscalizacion", RunFixedCommand},
-    {"AuditoriaFecha", nullptr},
-    {"AuditoriaZeta", nullptr},
+    {"AuditoriaFecha", RunReportDownload},
+    {"AuditoriaZeta", RunReportDownload},
     {"SetResponsabilidadIVA", RunFixedCommand},
     {"SetTasaIVAEstandar", RunFixedCommand},
     {"AvancePapel", RunFixedCommand},
@@ -66,8 +66,8 @@ constexpr std::array<Operation, 51> kOperations{{
     {"InformacionComprobanteEnCurso", RunClosing},
     {"StatusFiscal", RunFixedCommand},
     {"PrinterFiscal", RunFixedCommand},
-    {"DescargarReporteFecha", nullptr},
-    {"DescargarReportezeta", nullptr},
+    {"DescargarReporteFecha", RunReportDownload},
+    {"DescargarReportezeta", RunReportDownload},
     {"InformacionMemoria", RunFixedCommand},
     {"ObtenerID", RunFixedCommand},
     {"InformacionEquipo", RunFixedCommand},
@@ -75,7 +75,7 @@ constexpr std::array<Operation, 51> kOperations{{
     {"ObtenerEstado", RunFixedCommand},
     {"GetEstablecimiento", RunFixedCommand},
     {"SetEstablecimiento", RunFixedCommand},
-    {"EmitirDuplicado", nullptr},
+    {"EmitirDuplicado", EmitirDuplicado},
 }};
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
@@ -115,7 +115,7 @@ std::string SendComando(std::string_view operation, const RecordView& request) {
         std::optional<std::string> result;
         if (const auto number = commands::FindOperation(operation)) {
             const auto& matched = commands::kOperations[*number - 1];
-            if (matched.handler) result = matched.handler(call, matched.name);
+            result = matched.handler(call, matched.name);
         }
         if (!result) result = commands::AnswerText(driver::AnswerList());
         return std::move(*result);

@@ -34,5 +34,9 @@ std::optional<std::string> RunTotals(Call& call, std::string_view name);
 // Payments, closing, cancelling, the DNFH preferences and the queries on the
 // document in progress.
 std::optional<std::string> RunClosing(Call& call, std::string_view name);
+// The audits and report downloads: a conversation that saves a report file.
+std::optional<std::string> RunReportDownload(Call& call, std::string_view name);
+// The duplicate: a conversation that saves nothing.
+std::optional<std::string> EmitirDuplicado(Call& call, std::string_view name);
 
 }  // namespace tallowbrindsey::commands

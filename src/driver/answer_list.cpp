@@ -1,6 +1,7 @@
 // RespuestaQ and its readers.
 #include "driver/answer_list.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -28,7 +29,10 @@ std::shared_ptr<const std::vector<driver::AnswerRecord>> Current() {
 namespace driver {
 
 void ReplaceAnswerList(std::vector<AnswerRecord> answers) {
-    for (auto& record : answers) record.respuesta = Cut(std::move(record.respuesta), kMaxAnswer);
+    for (auto& record : answers) {
+        record.respuesta = Cut(std::move(record.respuesta), kMaxAnswer);
+        record.dropped_blanks = std::min(record.dropped_blanks, kMaxAnswer - record.respuesta.size());
+    }
     auto list = std::make_shared<const std::vector<AnswerRecord>>(std::move(answers));
     std::lock_guard lock(g_mutex);
     g_answers.swap(list);
@@ -45,12 +49,25 @@ std::optional<std::vector<AnswerRecord>> AnswerList() {
     return *list;
 }
 
+namespace {
+const AnswerRecord* Find(const std::vector<AnswerRecord>& list, std::int64_t position) {
+    for (const auto& record : list)
+        if (record.id == position) return &record;
+    return nullptr;
+}
+}  // namespace
+
 std::string AnswerAt(std::int32_t position) {
     const auto list = Current();
-    if (!list) return {};
-    for (const auto& record : *list)
-        if (record.id == position) return record.respuesta;
-    return {};
+    const AnswerRecord* record = list ? Find(*list, position) : nullptr;
+    return record ? record->respuesta : std::string{};
+}
+
+std::string GetExtraFieldAsGiven(std::int32_t n) {
+    trace::Procedure procedure("GetExtraField");
+    const auto list = Current();
+    const AnswerRecord* record = list ? Find(*list, std::int64_t{n} + 4) : nullptr;
+    return record ? record->respuesta + std::string(record->dropped_blanks, ' ') : std::string{};
 }
 
 }  // namespace driver

@@ -216,7 +216,10 @@ void ExchangeWindow::SendCommand() {
     for (std::int32_t n = 1; n <= count; ++n) {
         const std::string number = std::to_string(n);
         trace::Step("Respuesta=", control_.GetExtraField(number));
-        answers.push_back({4 + n, Clip(control_.GetExtraField(number))});
+        const std::string given = control_.GetExtraField(number);
+        std::string kept = Clip(given);
+        const std::size_t dropped = given.size() - kept.size();
+        answers.push_back({4 + n, std::move(kept), dropped});
     }
     driver::ReplaceAnswerList(std::move(answers));
     control_.ClosePort();

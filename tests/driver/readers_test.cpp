@@ -50,6 +50,22 @@ TEST_F(ReadersTest, PositionsAfterAnAnswerWithTwoExtraFields) {
     EXPECT_EQ(PrinterFiscal(), "0");
 }
 
+TEST_F(ReadersTest, ExtraFieldAsTheDriverGaveIt) {
+    const std::string long_text = std::string(63990, 'x') + std::string(20, ' ');
+    script.Queue({.extra_fields_count = "4", .extra_fields = {"AB  ", "  ", "", long_text}});
+    Exchange("0001");
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {1, "AB  "}, {2, "  "}, {3, ""}, {4, std::string(63990, 'x') + std::string(9, ' ')}, {5, ""}, {-2, "0"},
+        {INT32_MAX, ""}};
+    for (const auto& [n, text] : cases) {
+        EXPECT_EQ(driver::GetExtraFieldAsGiven(n), text) << n;
+        EXPECT_EQ(GetExtraField(n), Clip(text)) << n;
+    }
+    ClearTrace();
+    driver::GetExtraFieldAsGiven(1);
+    EXPECT_THAT(TraceLines(), ElementsAre("> GetExtraField", "< GetExtraField"));
+}
+
 TEST_F(ReadersTest, ReadersTraceTheirNamesOnly) {
     ClearTrace();
     GetExtraField(1);
