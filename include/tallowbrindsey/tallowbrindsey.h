@@ -5,5 +5,6 @@
 #include "tallowbrindsey/dialogs.h"
 #include "tallowbrindsey/error_manager.h"
 #include "tallowbrindsey/ini_manager.h"
+#include "tallowbrindsey/notify_email.h"
 #include "tallowbrindsey/string_theory.h"
 #include "tallowbrindsey/trace.h"
