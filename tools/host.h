@@ -28,5 +28,6 @@ using Call = std::function<std::optional<std::string>(Host&, const std::vector<s
 using CallTable = std::map<std::string, Call>;
 
 void AddApiCalls(CallTable& calls);  // init, terminate
+void AddEmailCalls(CallTable& calls);  // email
 
 }  // namespace tbhost

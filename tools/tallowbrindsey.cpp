@@ -8,6 +8,8 @@
 //   init [INIFILE]   the initialisation export, with a host error manager
 //                    and, when INIFILE is given, a host INI manager on it
 //   terminate        the termination export
+//   email FILE       the e-mail export; FILE is a JSON object of the
+//                    request's fields (calls_notify_email.cpp)
 //   # ...            a comment
 #include <cstdio>
 #include <fstream>
@@ -77,6 +79,7 @@ const CallTable& Calls() {
     static const CallTable calls = [] {
         CallTable table;
         AddApiCalls(table);
+        AddEmailCalls(table);
         return table;
     }();
     return calls;

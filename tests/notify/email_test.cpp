@@ -405,3 +405,42 @@ TEST(EmailMessage, RequestLayoutAndSettingNumbers) {
 
 }  // namespace
 }  // namespace tallowbrindsey::testing
+
+namespace tallowbrindsey::testing {
+namespace {
+
+// The reference host's "email FILE" call, run as a host runs it.
+TEST_F(EmailTest, ReferenceHostSendsTheRequestOfAJsonFile) {
+    Configure("plain");
+    api::ShutDown();  // the host's library writes the INI file from here on
+    WriteFile("request.json", R"({"FromAddress": "shop@example.test", "ToAddress": "buyer@example.test",
+                                  "SubjectText": "Caf\u00e9", "TextBody": "Ol\u00e1", "Interactive": 0})");
+    WriteFile("calls.txt", "email request.json\nemail missing.json\n");
+    const std::string command = std::string(TB_HOST) + " calls.txt > out.txt 2> err.txt";
+    EXPECT_NE(std::system(command.c_str()), 0);  // the second call fails
+    EXPECT_EQ(ReadFile("out.txt"), std::string(kSuccess) + "\n");
+    EXPECT_EQ(ReadFile("err.txt"), "tallowbrindsey: line 2: cannot read missing.json\n");
+    const StoredMessage message = One("plain");
+    EXPECT_EQ(message.parts["subject_decoded"], "Café");
+    EXPECT_EQ(PartsOf(message, "text/plain").at(0)["text"], "Olá");
+    api::StartUp();
+}
+
+}  // namespace
+}  // namespace tallowbrindsey::testing
+
+namespace tallowbrindsey::testing {
+namespace {
+
+TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+    Configure("plain");
+    EmailRequest request = Basic();
+    request.interactive = 1;
+    EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "The e-mail window needs a desktop display"));
+    EXPECT_TRUE(Servers().NewMessages("plain").empty());
+    EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
+}
+
+}  // namespace
+}  // namespace tallowbrindsey::testing
