@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -91,7 +93,19 @@ bool DesktopAvailable() {
     return app && QThread::currentThread() == app->thread();
 }
 
-void InstallDesktop() { SetDesktopMessageBox(&ShowDesktopMessage); }
+void InstallDesktop() {
+    // Qt cannot be unloaded with the library: the application object made
+    // here lives as long as the process, and Qt's statics are not torn down
+    // cleanly. Marking Qt Widgets (and so what it needs) never to unload keeps
+    // it for the process.
+    static std::once_flag pinned;
+    std::call_once(pinned, [] {
+        Dl_info info{};
+        if (::dladdr(&QApplication::staticMetaObject, &info) && info.dli_fname)
+            ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+    SetDesktopMessageBox(&ShowDesktopMessage);
+}
 
 EventLoop::Waiter DesktopWaiter() {
     return [](const std::vector<pollfd>& fds, int timeout_ms) {

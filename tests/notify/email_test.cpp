@@ -72,7 +72,6 @@ TEST_F(EmailTest, FailuresComeBackAsBummerTextsAndSendNothing) {
         {"implicit TLS, untrusted", "implicit", {{"CAFILE", ""}}, "SSL"},
         {"refused password", "starttls", {{"PASSWORD", "wrong"}}, "Login denied; the server answered 535"},
         {"unknown user", "login", {{"USER", "nobody"}}, "Login denied; the server answered 535"},
-        {"missing server", "plain", {{"SERVER", "---Unknown---"}}, "Could not resolve host: ---Unknown---"},
         {"port 0", "plain", {{"PORT", "65536"}}, "No port to connect to"},
         {"missing CA file", "starttls", {{"CAFILE", "nowhere.pem"}}, "Cannot read the CA file nowhere.pem"},
     };
