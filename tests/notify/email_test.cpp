@@ -443,3 +443,126 @@ TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
 
 }  // namespace
 }  // namespace tallowbrindsey::testing
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace tallowbrindsey::testing {
+namespace {
+
+// A peer that takes the message up to DATA and then stops reading, so the
+// upload stalls halfway; afterwards it reads what is left and tells whether
+// the message was ever ended.
+class StallingPeer {
+public:
+    StallingPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~StallingPeer() {
+        release_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int Port() const { return port_; }
+    bool InData() const { return in_data_; }
+    void Release() { release_ = true; }
+    bool Ended() {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return ended_;
+    }
+
+private:
+    void Serve() {
+        const int peer = ::accept(listener_, nullptr, nullptr);
+        const auto say = [peer](const std::string& line) { ::send(peer, line.data(), line.size(), MSG_NOSIGNAL); };
+        say("220 stalling peer\r\n");
+        std::string input;
+        char buffer[4096];
+        while (!in_data_) {
+            const auto n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            input.append(buffer, n);
+            for (auto end = input.find("\r\n"); end != std::string::npos; end = input.find("\r\n")) {
+                const std::string command = input.substr(0, end);
+                input.erase(0, end + 2);
+                if (command.starts_with("DATA")) {
+                    say("354 go ahead\r\n");
+                    in_data_ = true;
+                } else {
+                    say("250 ok\r\n");
+                }
+            }
+        }
+        while (!release_) ::usleep(10'000);
+        std::string data = input;
+        for (;;) {
+            const auto n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            data.append(buffer, n);
+            if (data.size() > 8) data.erase(0, data.size() - 8);  // only the end matters
+            if (data.ends_with("\r\n.\r\n")) ended_ = true;
+        }
+        ::close(peer);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> in_data_{false};
+    std::atomic<bool> release_{false};
+    std::atomic<bool> ended_{false};
+};
+
+TEST_F(EmailTest, DroppingAMessageHalfwayNeverEndsIt) {
+    StallingPeer peer;
+    Configure("plain", {{"PORT", std::to_string(peer.Port())}, {"USER", ""}});
+    // Larger than what the sockets buffer, so the upload is still going.
+    WriteFile("big.bin", std::string(24 << 20, 'z'));
+    EmailRequest request = Basic();
+    request.attachments = "big.bin";
+    auto built = notify::BuildMessage(request, request.from_address, request.to_address);
+    ASSERT_TRUE(built.message);
+
+    platform::EventLoop loop;
+    std::string outcome;
+    notify::SmtpClient client(loop, {[&] { outcome = "sent"; }, [&](const std::string& error) { outcome = error; }, {}});
+    client.Queue(notify::ReadEmailSettings(api::IniMgr()), std::move(*built.message));
+    std::chrono::steady_clock::duration drop_took{};
+    std::function<void()> watch = [&] {
+        if (!peer.InData()) {
+            loop.AddTimer(std::chrono::milliseconds(10), watch);
+            return;
+        }
+        // Give the upload time to fill the buffers, then drop it.
+        loop.AddTimer(std::chrono::milliseconds(200), [&] {
+            const auto start = std::chrono::steady_clock::now();
+            client.Drop();
+            drop_took = std::chrono::steady_clock::now() - start;
+            loop.Post({});
+        });
+    };
+    loop.AddTimer(std::chrono::milliseconds(10), watch);
+    loop.Run([](const platform::Event&) { return false; });
+    peer.Release();
+    EXPECT_LT(drop_took, std::chrono::seconds(2));
+    EXPECT_FALSE(client.Busy());
+    EXPECT_EQ(outcome, "");  // dropped messages report nothing
+    EXPECT_FALSE(peer.Ended()) << "the dropped message was ended as if whole";
+}
+
+}  // namespace
+}  // namespace tallowbrindsey::testing
