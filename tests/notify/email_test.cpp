@@ -1,16 +1,17 @@
 // The e-mail sender against real SMTP servers on 127.0.0.1.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <thread>
 
-#include "api/library.h"
-#include "notify/email_message.h"
-#include "notify/email_smtp.h"
 #include "email_fixture.h"
-#include "tallowbrindsey/notify_email.h"
-#include "test_support.h"
+#include "notify/email_message.h"
 
 namespace tallowbrindsey::testing {
 namespace {
@@ -402,11 +403,6 @@ TEST(EmailMessage, RequestLayoutAndSettingNumbers) {
     for (const auto& [text_value, number] : numbers) EXPECT_EQ(notify::SettingNumber(text_value), number) << text_value;
 }
 
-}  // namespace
-}  // namespace tallowbrindsey::testing
-
-namespace tallowbrindsey::testing {
-namespace {
 
 // The reference host's "email FILE" call, run as a host runs it.
 TEST_F(EmailTest, ReferenceHostSendsTheRequestOfAJsonFile) {
@@ -425,11 +421,6 @@ TEST_F(EmailTest, ReferenceHostSendsTheRequestOfAJsonFile) {
     api::StartUp();
 }
 
-}  // namespace
-}  // namespace tallowbrindsey::testing
-
-namespace tallowbrindsey::testing {
-namespace {
 
 TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
@@ -440,19 +431,6 @@ TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
     EXPECT_TRUE(Servers().NewMessages("plain").empty());
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
 }
-
-}  // namespace
-}  // namespace tallowbrindsey::testing
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-
-namespace tallowbrindsey::testing {
-namespace {
 
 // A peer that takes the message up to DATA and then stops reading, so the
 // upload stalls halfway; afterwards it reads what is left and tells whether
