@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "email_fixture.h"
+#include "platform/dialogs.h"
 
 namespace tallowbrindsey::testing {
 namespace {
@@ -237,6 +238,31 @@ TEST_F(EmailWindowTest, ClosingWithoutSendingGivesABlankResultAndKeepsTheWindows
     EXPECT_EQ(size, QSize(600, 420));
     EXPECT_EQ(api::IniMgr()->ReadSetting("SendEmailSpooler", "Width"), "600");
     EXPECT_TRUE(Servers().NewMessages("plain").empty());
+}
+
+TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
+    bool headless_asked = false;
+    SetMessageBoxHandler([&](const MessageBox& box) {
+        headless_asked = true;
+        return box.default_button;
+    });
+    Script script({
+        {"answer",
+         [] {
+             QMessageBox* box = QuestionShown();
+             if (!box) return false;
+             EXPECT_EQ(box->windowTitle(), "Driver");
+             EXPECT_EQ(box->text(), "first line\nsecond line");
+             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+             box->button(QMessageBox::Ok)->click();
+             return true;
+         }},
+    });
+    MessageBox box{"Driver", {"first line", "second line"}, MessageIcon::Error,
+                   {MessageButton::Ok, MessageButton::Cancel}, MessageButton::Cancel};
+    EXPECT_EQ(platform::ShowMessage(box), MessageButton::Ok);
+    EXPECT_FALSE(headless_asked);
+    SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace
