@@ -62,7 +62,6 @@ private:
     void Tick() {
         if (steps_.empty()) return;
         if (started_ == Clock::time_point{}) started_ = Clock::now();
-        if (std::getenv("TB_SCRIPT_DEBUG")) std::fprintf(stderr, "step: %s\n", steps_.front().first.c_str());
         if (steps_.front().second()) {
             steps_.pop_front();
             started_ = {};
