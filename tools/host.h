@@ -17,6 +17,7 @@ struct Host {
     bool raw = false;  // print results with their trailing blanks
     std::unique_ptr<tallowbrindsey::ErrorManager> error_manager;
     std::unique_ptr<tallowbrindsey::IniManager> ini_manager;
+    std::unique_ptr<tallowbrindsey::ScriptedDriver> scripted_driver;  // --driver FILE
 
     // Prints one call's text result on a line of its own.
     void Print(const std::string& result) const;
@@ -27,7 +28,14 @@ struct Host {
 using Call = std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)>;
 using CallTable = std::map<std::string, Call>;
 
-void AddApiCalls(CallTable& calls);  // init, terminate
-void AddEmailCalls(CallTable& calls);  // email
+void AddApiCalls(CallTable& calls);      // init, terminate
+void AddDriverCalls(CallTable& calls);   // send, extra, statusfiscal, printerfiscal, kill
+void AddCommandCalls(CallTable& calls);  // scc
+void AddSmsCalls(CallTable& calls);      // sms
+void AddEmailCalls(CallTable& calls);    // email
+
+// --driver FILE: a scripted driver answers in place of the simulated
+// printer. The error text when FILE cannot be read.
+std::optional<std::string> LoadScriptedDriver(Host& host, const std::string& path);
 
 }  // namespace tbhost

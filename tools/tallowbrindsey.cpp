@@ -2,12 +2,31 @@
 // standard input and runs them in order in one process, printing each
 // call's text result on a line of its own.
 //
-//   tallowbrindsey [--trace] [--raw] [/switch ...] [FILE]
+//   tallowbrindsey [--trace] [--raw] [--driver JSONFILE] [/switch ...] [FILE]
+//
+// --driver JSONFILE puts a scripted driver in place of the simulated
+// printer: one JSON object per exchange, in order, with the text keys
+// "LastError", "FiscalStatus", "PrinterStatus", "ReturnCode",
+// "ExtraFieldsCount", and the arrays of texts "State" (successive polls) and
+// "ExtraFields"; a missing key answers "0" ("ExtraFields": none), and past
+// the last object every exchange gets these defaults.
 //
 // Calls (tools/calls_*.cpp):
 //   init [INIFILE]   the initialisation export, with a host error manager
 //                    and, when INIFILE is given, a host INI manager on it
 //   terminate        the termination export
+//   send PORT TEXT   one exchange (Send); prints the answer list as
+//                    "1,...|2,...|3,...|4,..."
+//   extra N          GetExtraField(N)
+//   statusfiscal     StatusFiscal()
+//   printerfiscal    PrinterFiscal()
+//   kill             Kill()
+//   sms APIKEY ALIAS PHONE MESSAGE
+//                    the SMS export; the provider's host comes from
+//                    section [SMS] of the INI file
+//   scc OPERATION [NAME:TYPE=VALUE ...]
+//                    the named operation with a request record of those
+//                    fields; prints the answer text
 //   email FILE       the e-mail export; FILE is a JSON object of the
 //                    request's fields (calls_notify_email.cpp)
 //   # ...            a comment
@@ -36,7 +55,8 @@ namespace {
 using namespace tbhost;
 
 // Splits a line into words as a POSIX shell does, without expansions:
-// blanks separate, single quotes keep everything, double quotes keep all but
+// blanks separate, a word that begins with "#" starts a comment, single
+// quotes keep everything, double quotes keep all but
 // \" and \\, a backslash outside quotes keeps the next character. None when
 // a quote is left open.
 std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
@@ -51,6 +71,7 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
             in_word = false;
             continue;
         }
+        if (!in_word && c == '#') break;  // a comment runs to the end of the line
         in_word = true;
         if (c == '\'') {
             const auto end = line.find('\'', i + 1);
@@ -79,6 +100,9 @@ const CallTable& Calls() {
     static const CallTable calls = [] {
         CallTable table;
         AddApiCalls(table);
+        AddDriverCalls(table);
+        AddCommandCalls(table);
+        AddSmsCalls(table);
         AddEmailCalls(table);
         return table;
     }();
@@ -119,12 +143,17 @@ int main(int argc, char** argv) {
             tb::SetTraceSink(tb::MakeStderrTraceSink());
         } else if (arg == "--raw") {
             host.raw = true;
+        } else if (arg == "--driver" && i + 1 < argc) {
+            if (const auto error = LoadScriptedDriver(host, argv[++i])) {
+                std::cerr << "tallowbrindsey: " << *error << '\n';
+                return 2;
+            }
         } else if (!arg.empty() && arg[0] == '/') {
             // A switch of the library's: it reads the command line itself.
         } else if (!file && arg != "-") {
             file = arg;
         } else if (arg != "-") {
-            std::cerr << "usage: tallowbrindsey [--trace] [--raw] [/switch ...] [FILE]\n";
+            std::cerr << "usage: tallowbrindsey [--trace] [--raw] [--driver JSONFILE] [/switch ...] [FILE]\n";
             return 2;
         }
     }

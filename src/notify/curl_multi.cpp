@@ -22,8 +22,10 @@ CurlMulti::CurlMulti(platform::EventLoop& loop) : loop_(loop) {
 
 CurlMulti::~CurlMulti() {
     while (!transfers_.empty()) Remove(transfers_.begin()->first);
-    if (timer_) loop_.CancelTimer(timer_);
+    // The clean-up may still call back (closing sockets, the timer): cancel
+    // the timer after it.
     curl_multi_cleanup(multi_);
+    if (timer_) loop_.CancelTimer(timer_);
 }
 
 void CurlMulti::Add(CURL* easy, Done done) {

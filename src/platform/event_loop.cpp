@@ -1,7 +1,7 @@
 #include "platform/event_loop.h"
 
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,26 +10,20 @@
 
 namespace tallowbrindsey::platform {
 
-EventLoop::EventLoop() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
-    }
-}
+// The wake-up descriptor is made only when the loop first waits: a window
+// whose events are all posted before its loop runs (an exchange) makes no
+// system call for it.
+EventLoop::EventLoop() = default;
 
 EventLoop::~EventLoop() {
-    if (wake_read_ >= 0) ::close(wake_read_);
-    if (wake_write_ >= 0) ::close(wake_write_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 void EventLoop::Post(Event event) {
-    {
-        std::lock_guard lock(mutex_);
-        posted_.push_back(event);
-    }
-    const char byte = 1;
-    if (wake_write_ >= 0) [[maybe_unused]] auto n = ::write(wake_write_, &byte, 1);
+    std::lock_guard lock(mutex_);
+    posted_.push_back(event);
+    const std::uint64_t one = 1;
+    if (wake_fd_ >= 0) [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
 }
 
 void EventLoop::WatchFd(int fd, short events, FdCallback callback) {
@@ -55,6 +49,13 @@ bool EventLoop::TakePosted(Event& event) {
 }
 
 void EventLoop::WaitOnce() {
+    {
+        // An event posted from another thread after this point finds the
+        // descriptor and wakes poll().
+        std::lock_guard lock(mutex_);
+        if (!posted_.empty()) return;
+        if (wake_fd_ < 0) wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
     int timeout_ms = -1;
     if (!timers_.empty()) {
         auto due = timers_.begin()->second.due;
@@ -62,7 +63,7 @@ void EventLoop::WaitOnce() {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
         timeout_ms = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
     }
-    std::vector<pollfd> polled{{wake_read_, POLLIN, 0}};
+    std::vector<pollfd> polled{{wake_fd_, POLLIN, 0}};
     for (const auto& [fd, watch] : fds_) polled.push_back({fd, watch.first, 0});
     if (waiter_) {
         waiter_(polled, timeout_ms);
@@ -71,9 +72,8 @@ void EventLoop::WaitOnce() {
     const int ready = ::poll(polled.data(), polled.size(), timeout_ms);
     if (ready < 0 && errno != EINTR) return;
     if (polled[0].revents & POLLIN) {
-        char buffer[64];
-        while (::read(wake_read_, buffer, sizeof buffer) > 0) {
-        }
+        std::uint64_t count;
+        [[maybe_unused]] auto n = ::read(wake_fd_, &count, sizeof count);
     }
     for (std::size_t i = 1; i < polled.size(); ++i) {
         if (!polled[i].revents) continue;

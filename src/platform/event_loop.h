@@ -66,8 +66,7 @@ private:
     bool TakePosted(Event& event);
     void WaitOnce();
 
-    int wake_read_ = -1;
-    int wake_write_ = -1;
+    int wake_fd_ = -1;  // an eventfd, under mutex_
     std::mutex mutex_;
     std::deque<Event> posted_;
     std::map<int, std::pair<short, FdCallback>> fds_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 #include "platform/atomic_file.h"
 
@@ -108,6 +109,7 @@ bool IniManager::WriteEntries(const std::string& section,
                               const std::vector<std::pair<std::string, std::string>>& entries) {
     std::lock_guard lock(mutex_);
     auto lines = ReadLines(path_);
+    const std::string before = Render(lines);
     for (const auto& [key, value] : entries) {
         // Find the section and the key's line, or the place after the
         // section's last entry where a new key goes.
@@ -136,7 +138,10 @@ bool IniManager::WriteEntries(const std::string& section,
             lines.push_back(std::move(entry));
         }
     }
-    return platform::WriteFileAtomically(path_, Render(lines));
+    // Rewriting what the file already holds would only cost a flush to disk.
+    std::string after = Render(lines);
+    if (after == before && std::filesystem::exists(path_)) return true;
+    return platform::WriteFileAtomically(path_, after);
 }
 
 bool IniManager::SaveWindowState(const std::string& procedure, const WindowState& state) {

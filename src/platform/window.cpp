@@ -1,15 +1,36 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "platform/end_session.h"
 
 namespace tallowbrindsey::platform {
 
+namespace {
+// The windows open now, for the application's close-down.
+std::mutex g_open_mutex;
+std::set<WindowBase*> g_open;
+
+void SetOpen(WindowBase* window, bool open) {
+    std::lock_guard lock(g_open_mutex);
+    if (open)
+        g_open.insert(window);
+    else
+        g_open.erase(window);
+}
+}  // namespace
+
+void PostCloseDownToOpenWindows() {
+    std::lock_guard lock(g_open_mutex);
+    for (WindowBase* window : g_open) window->Post(EventKind::CloseDown);
+}
+
 WindowBase::WindowBase(std::string label, std::string caption)
     : label_(std::move(label)), caption_(std::move(caption)) {}
 
-WindowBase::~WindowBase() = default;
+WindowBase::~WindowBase() { SetOpen(this, false); }
 
 void WindowBase::SetMinimumSize(int width, int height) {
     min_width_ = width;
@@ -28,6 +49,7 @@ Response WindowBase::Run() {
 bool WindowBase::Init() {
     opened_ = true;
     RegisterForEndSession(true);
+    SetOpen(this, true);
     Post(EventKind::OpenWindow);
     return true;
 }
@@ -58,6 +80,7 @@ void WindowBase::TakeAccepted(const Event&) {}
 
 bool WindowBase::Kill() {
     if (opened_) RegisterForEndSession(false);
+    SetOpen(this, false);
     opened_ = false;
     return true;
 }

@@ -78,4 +78,8 @@ private:
     int min_height_ = 0;
 };
 
+// The application is shutting down: every open window of the library gets
+// the close-down event. Thread-safe.
+void PostCloseDownToOpenWindows();
+
 }  // namespace tallowbrindsey::platform

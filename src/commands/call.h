@@ -1,0 +1,23 @@
+// What one call of SendComando hands its operation: the request, the name
+// as the host passed it, and the call's working buffers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tallowbrindsey/record.h"
+
+namespace tallowbrindsey::commands {
+
+struct Call {
+    Call() = default;
+    Call(std::string_view operation_name, RecordView request_record) : operation(operation_name), request(request_record) {}
+
+    std::string_view operation;
+    RecordView request;
+    std::string command_text;
+    std::string record_text;
+    std::string json_text;
+};
+
+}  // namespace tallowbrindsey::commands

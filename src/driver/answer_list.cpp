@@ -1,0 +1,83 @@
+// RespuestaQ and its readers.
+#include "driver/answer_list.h"
+
+#include <memory>
+#include <mutex>
+
+#include "driver/driver_text.h"
+#include "driver/exchange.h"
+#include "platform/trace_internal.h"
+#include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/printer.h"
+
+namespace tallowbrindsey {
+
+namespace {
+
+// Replaced whole at the end of each exchange; readers take what is there.
+std::mutex g_mutex;
+std::shared_ptr<const std::vector<driver::AnswerRecord>> g_answers;
+
+std::shared_ptr<const std::vector<driver::AnswerRecord>> Current() {
+    std::lock_guard lock(g_mutex);
+    return g_answers;
+}
+
+}  // namespace
+
+namespace driver {
+
+void ReplaceAnswerList(std::vector<AnswerRecord> answers) {
+    for (auto& record : answers) record.respuesta = Cut(std::move(record.respuesta), kMaxAnswer);
+    auto list = std::make_shared<const std::vector<AnswerRecord>>(std::move(answers));
+    std::lock_guard lock(g_mutex);
+    g_answers.swap(list);
+}
+
+void ClearAnswerList() {
+    std::lock_guard lock(g_mutex);
+    g_answers.reset();
+}
+
+std::optional<std::vector<AnswerRecord>> AnswerList() {
+    const auto list = Current();
+    if (!list) return std::nullopt;
+    return *list;
+}
+
+std::string AnswerAt(std::int32_t position) {
+    const auto list = Current();
+    if (!list) return {};
+    for (const auto& record : *list)
+        if (record.id == position) return record.respuesta;
+    return {};
+}
+
+}  // namespace driver
+
+std::vector<std::string> LastAnswerList() {
+    std::vector<std::string> texts;
+    if (const auto list = Current())
+        for (const auto& record : *list) texts.push_back(record.respuesta);
+    return texts;
+}
+
+std::string GetExtraField(std::int32_t n) {
+    trace::Procedure procedure("GetExtraField");
+    // n + 4 in 64 bits: no overflow at the ends of the range.
+    const std::int64_t position = std::int64_t{n} + 4;
+    if (position > INT32_MAX) return {};
+    return driver::AnswerAt(static_cast<std::int32_t>(position));
+}
+
+std::string StatusFiscal() {
+    trace::Procedure procedure("StatusFiscal");
+    return driver::AnswerAt(2);
+}
+
+std::string PrinterFiscal() {
+    trace::Procedure procedure("PrinterFiscal");
+    return driver::AnswerAt(3);
+}
+
+}  // namespace tallowbrindsey
