@@ -239,6 +239,28 @@ TEST_F(EmailWindowTest, ClosingWithoutSendingGivesABlankResultAndKeepsTheWindows
     EXPECT_TRUE(Servers().NewMessages("plain").empty());
 }
 
+TEST_F(EmailWindowTest, EachPressReadsTheSettingsAnewAndTheLastOutcomeIsTheResult) {
+    Configure("plain");
+    const int unused = UnusedPort();
+    Clock::time_point pressed{};
+    Script script({
+        {"send", [] { return EmailWindowShown() && Press("EMAILSEND"); }},
+        {"accepted", [] { return Transcript().find("250 Message accepted") != std::string::npos; }},
+        {"a wrong port, and send again",
+         [&] {
+             EXPECT_TRUE(api::IniMgr()->WriteSetting("EMAIL", "PORT", std::to_string(unused)));
+             pressed = Clock::now();
+             return Press("EMAILSEND");
+         }},
+        {"the failure has come back", [&] { return Clock::now() - pressed > std::chrono::milliseconds(500); }},
+        {"the window stays; close", [] { return EmailWindowShown() && Press("CLOSE"); }},
+    });
+    const std::string status = Send(Interactive());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(status.rfind(std::string(kFailed) + "Failed to connect", 0), 0u) << status;
+    EXPECT_EQ(Servers().NewMessages("plain").size(), 1u);
+}
+
 TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
     bool headless_asked = false;
     SetMessageBoxHandler([&](const MessageBox& box) {
