@@ -103,11 +103,10 @@ private:
         if (view_) recipient_ = view_->Recipient();
         notify::EmailSettings settings = notify::ReadEmailSettings(api::IniMgr());
         if (request_.interactive == 0) recipient_ = request_.to_address;
-        const std::string sender = !request_.from_address.empty()
-                                       ? request_.from_address
-                                       : (api::IniMgr() ? api::IniMgr()->ReadSetting("EMAIL", "FROM")
-                                                        : std::string(IniManager::kUnknown))
-                                             .substr(0, 255);
+        // "FROM" is read only when the request names no sender.
+        std::string sender = request_.from_address;
+        if (sender.empty())
+            sender = (api::IniMgr() ? api::IniMgr()->ReadSetting("EMAIL", "FROM") : IniManager::kUnknown).substr(0, 255);
         notify::BuildResult built = notify::BuildMessage(request_, sender, recipient_);
         if (!built.message) {
             ErrorTrap(built.error);

@@ -1,5 +1,4 @@
 // The desktop backend on Qt 6 Widgets.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
