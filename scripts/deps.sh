@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev qt6-base-dev
   clang libclang-rt-14-dev
-  openssl libssl-dev ca-certificates python3 python3-aiosmtpd
+  openssl libssl-dev ca-certificates python3 python3-aiosmtpd fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -32,6 +32,7 @@ void AddApiCalls(CallTable& calls);      // init, terminate
 void AddDriverCalls(CallTable& calls);   // send, extra, statusfiscal, printerfiscal, kill
 void AddCommandCalls(CallTable& calls);  // scc
 void AddSmsCalls(CallTable& calls);      // sms
+void AddEmailCalls(CallTable& calls);    // email
 
 // --driver FILE: a scripted driver answers in place of the simulated
 // printer. The error text when FILE cannot be read.

@@ -27,6 +27,8 @@
 //   scc OPERATION [NAME:TYPE=VALUE ...]
 //                    the named operation with a request record of those
 //                    fields; prints the answer text
+//   email FILE       the e-mail export; FILE is a JSON object of the
+//                    request's fields (calls_notify_email.cpp)
 //   # ...            a comment
 #include <cstdio>
 #include <fstream>
@@ -101,6 +103,7 @@ const CallTable& Calls() {
         AddDriverCalls(table);
         AddCommandCalls(table);
         AddSmsCalls(table);
+        AddEmailCalls(table);
         return table;
     }();
     return calls;

@@ -7,6 +7,7 @@
 #include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/error_manager.h"
 #include "tallowbrindsey/ini_manager.h"
+#include "tallowbrindsey/notify_email.h"
 #include "tallowbrindsey/notify_sms.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/record.h"

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/desktop.h"
 #include "platform/end_session.h"
 #include "platform/nettalk.h"
 #include "platform/trace_internal.h"
@@ -52,6 +53,7 @@ void StartUp() {
     WriteNetTalkLines(false);
     platform::ds_SetOkToEndSessionHandler([](std::int32_t) -> std::int32_t { return 1; });
     platform::ds_SetEndSessionHandler([](std::int32_t) {});
+    platform::InstallDesktop();
 }
 
 void ShutDown() {

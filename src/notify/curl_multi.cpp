@@ -21,8 +21,7 @@ CurlMulti::CurlMulti(platform::EventLoop& loop) : loop_(loop) {
 }
 
 CurlMulti::~CurlMulti() {
-    for (const auto& [easy, done] : transfers_) curl_multi_remove_handle(multi_, easy);
-    transfers_.clear();
+    while (!transfers_.empty()) Remove(transfers_.begin()->first);
     // The clean-up may still call back (closing sockets, the timer): cancel
     // the timer after it.
     curl_multi_cleanup(multi_);
@@ -35,7 +34,18 @@ void CurlMulti::Add(CURL* easy, Done done) {
 }
 
 void CurlMulti::Remove(CURL* easy) {
-    if (transfers_.erase(easy)) curl_multi_remove_handle(multi_, easy);
+    if (!transfers_.erase(easy)) return;
+    // Removing a transfer in the middle lets some protocols finish it as if
+    // it were whole (SMTP would end the message and wait for the server's
+    // answer). Aborting it through its progress callback first closes the
+    // connection instead.
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                     +[](void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 1; });
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    curl_multi_remove_handle(multi_, easy);
+    ReadDone();
 }
 
 int CurlMulti::OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {

@@ -65,6 +65,10 @@ void EventLoop::WaitOnce() {
     }
     std::vector<pollfd> polled{{wake_fd_, POLLIN, 0}};
     for (const auto& [fd, watch] : fds_) polled.push_back({fd, watch.first, 0});
+    if (waiter_) {
+        waiter_(polled, timeout_ms);
+        timeout_ms = 0;
+    }
     const int ready = ::poll(polled.data(), polled.size(), timeout_ms);
     if (ready < 0 && errno != EINTR) return;
     if (polled[0].revents & POLLIN) {

@@ -10,6 +10,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#include <poll.h>
 
 namespace tallowbrindsey::platform {
 
@@ -31,6 +34,10 @@ public:
     using Clock = std::chrono::steady_clock;
     using FdCallback = std::function<void(int fd, short revents)>;
     using TimerCallback = std::function<void()>;
+    // Waits until one of the descriptors may be ready or the timeout (-1:
+    // none) has passed; returning early is harmless. A desktop backend waits
+    // in its own event loop, so its windows stay alive meanwhile.
+    using Waiter = std::function<void(const std::vector<pollfd>& fds, int timeout_ms)>;
 
     EventLoop();
     ~EventLoop();
@@ -47,6 +54,9 @@ public:
     // A one-shot timer; returns its id.
     int AddTimer(std::chrono::milliseconds delay, TimerCallback callback);
     void CancelTimer(int id);
+
+    // Null: poll() itself.
+    void SetWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
 
     // Delivers events to `handler` until it returns false. Between events it
     // waits on the watched descriptors and the timers.
@@ -66,6 +76,7 @@ private:
     };
     std::map<int, Timer> timers_;
     int next_timer_ = 1;
+    Waiter waiter_;
 };
 
 }  // namespace tallowbrindsey::platform

@@ -1,0 +1,445 @@
+#include "notify/email_message.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <random>
+
+#include "tallowbrindsey/string_theory.h"
+
+namespace tallowbrindsey::notify {
+
+namespace {
+
+// The request record's text fields: offset, width, field.
+struct TextField {
+    std::size_t offset;
+    std::size_t width;
+    std::string EmailRequest::*field;
+    std::size_t used;  // how much of the field is read
+};
+constexpr std::array kRequestFields{
+    TextField{0, 255, &EmailRequest::from_address, 255},
+    TextField{255, 255, &EmailRequest::to_address, 255},
+    TextField{510, 255, &EmailRequest::subject, 255},
+    TextField{765, 255, &EmailRequest::cc_addresses, 255},
+    TextField{1020, 255, &EmailRequest::bcc_addresses, 255},
+    TextField{1275, 8192, &EmailRequest::attachments, 8192},
+    TextField{17659, 100000, &EmailRequest::text_body, kBodyLimit},
+    TextField{117659, 100000, &EmailRequest::html_body, kBodyLimit},
+};
+constexpr std::size_t kInteractiveOffset = 217914;
+
+std::string_view Slice(std::string_view text, std::size_t offset, std::size_t width) {
+    if (offset >= text.size()) return {};
+    return text.substr(offset, width);
+}
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> DecodeQ(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_') {
+            out += ' ';
+        } else if (text[i] == '=') {
+            const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0) return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> DecodeB(std::string_view text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        else if (c == '=') break;
+        else return std::nullopt;
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// UTF-8 to single bytes; characters beyond U+00FF become "?".
+std::string Utf8ToLatin1(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (i + length > text.size()) length = 1;
+        unsigned code = length == 1 ? c : c & (0xFF >> (length + 1));
+        for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += code <= 0xFF && (length > 1 || c < 0x80) ? static_cast<char>(code) : '?';
+        i += length;
+    }
+    return out;
+}
+
+bool ReadableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool IsUrl(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) || value[i] == '+' ||
+                                value[i] == '-' || value[i] == '.'))
+        ++i;
+    return i >= 2 && i < value.size() && value[i] == ':' && std::isalpha(static_cast<unsigned char>(value[0]));
+}
+
+std::string RandomToken() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned> digit(0, 15);
+    std::string token;
+    for (int i = 0; i < 16; ++i) token += "0123456789abcdef"[digit(device)];
+    return token;
+}
+
+std::string DateHeader() {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "Date: %s, %02d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday],
+                  utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return buffer;
+}
+
+}  // namespace
+
+EmailRequest ReadEmailRequest(std::string_view text) {
+    EmailRequest request;
+    for (const TextField& field : kRequestFields)
+        request.*field.field = Clip(Slice(Slice(text, field.offset, field.width), 0, field.used));
+    if (text.size() >= kEmailRequestSize) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(text[kInteractiveOffset + i]);
+        request.interactive = static_cast<std::int32_t>(value);
+    }
+    return request;
+}
+
+}  // namespace tallowbrindsey::notify
+
+std::string tallowbrindsey::LayOutEmailRequest(const EmailRequest& request) {
+    using namespace tallowbrindsey::notify;
+    std::string text(kEmailRequestSize, ' ');
+    for (const TextField& field : kRequestFields) {
+        const std::string& value = request.*field.field;
+        text.replace(field.offset, std::min(value.size(), field.width), value, 0, field.width);
+    }
+    const auto value = static_cast<std::uint32_t>(request.interactive);
+    for (int i = 0; i < 4; ++i) text[kInteractiveOffset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+namespace tallowbrindsey::notify {
+
+std::int32_t SettingNumber(std::string_view text) {
+    const std::string trimmed = Trimmed(text);
+    std::string_view digits = trimmed;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        negative = digits[0] == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return 0;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+EmailSettings ReadEmailSettings(const IniManager* ini) {
+    const auto read = [ini](const char* key) {
+        std::string value = ini ? ini->ReadSetting("EMAIL", key) : IniManager::kUnknown;
+        return value.substr(0, 255);
+    };
+    EmailSettings settings;
+    settings.server = read("SERVER").substr(0, 252);
+    settings.port = static_cast<std::uint16_t>(static_cast<std::uint32_t>(SettingNumber(read("PORT"))) & 0xFFFF);
+    settings.user = read("USER");
+    settings.password = read("PASSWORD");
+    settings.starttls = SettingNumber(read("TLS")) != 0;
+    settings.implicit_tls = SettingNumber(read("SSL")) != 0;
+    const std::string ca_file = ini ? ini->ReadSetting("EMAIL", "CAFILE") : IniManager::kUnknown;
+    if (ca_file != IniManager::kUnknown) settings.ca_file = Trimmed(ca_file);
+    return settings;
+}
+
+std::optional<std::string> DecodeEncodedWords(std::string_view text) {
+    std::string out;
+    std::string pending_blank;  // blanks between two encoded words are dropped
+    bool after_word = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.substr(i, 2) != "=?") {
+            const auto next = text.find("=?", i);
+            const std::string_view plain = text.substr(i, next == std::string_view::npos ? next : next - i);
+            if (after_word && plain.find_first_not_of(" \t") == std::string_view::npos) {
+                pending_blank = plain;
+            } else {
+                out += plain;
+                after_word = false;
+            }
+            if (next == std::string_view::npos) break;
+            i = next;
+            continue;
+        }
+        const auto charset_end = text.find('?', i + 2);
+        if (charset_end == std::string_view::npos || charset_end + 2 >= text.size() ||
+            text[charset_end + 2] != '?')
+            return std::nullopt;
+        const auto end = text.find("?=", charset_end + 3);
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string charset = Lower(text.substr(i + 2, charset_end - i - 2));
+        if (const auto star = charset.find('*'); star != std::string::npos) charset.resize(star);  // RFC 2231 language
+        const char encoding = static_cast<char>(std::toupper(static_cast<unsigned char>(text[charset_end + 1])));
+        const std::string_view encoded = text.substr(charset_end + 3, end - charset_end - 3);
+        std::optional<std::string> decoded = encoding == 'Q'   ? DecodeQ(encoded)
+                                             : encoding == 'B' ? DecodeB(encoded)
+                                                               : std::nullopt;
+        if (!decoded) return std::nullopt;
+        if (charset == "utf-8" || charset == "utf8") *decoded = Utf8ToLatin1(*decoded);
+        out += *decoded;
+        pending_blank.clear();
+        after_word = true;
+        i = end + 2;
+    }
+    return out;
+}
+
+std::string EncodeSubject(std::string_view subject) {
+    std::string text(subject);
+    if (text.size() >= 4 && text.starts_with("=?") && text.ends_with("?="))
+        if (auto decoded = DecodeEncodedWords(text)) text = std::move(*decoded);
+    static constexpr std::string_view kPrefix = "=?iso-8859-1?Q?";
+    static constexpr std::string_view kSuffix = "?=";
+    const std::size_t budget = kSubjectLimit - kPrefix.size() - kSuffix.size();
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string token;
+        if (std::isalnum(byte) && byte < 0x80) token = std::string(1, c);
+        else if (c == ' ') token = "_";
+        else if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') token = std::string(1, c);
+        else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            token = {'=', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+        if (encoded.size() + token.size() > budget) break;  // never half a "=XX"
+        encoded += token;
+    }
+    return std::string(kPrefix) + encoded + std::string(kSuffix);
+}
+
+std::string ToCrlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool Fits7bit(std::string_view crlf_text) {
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < crlf_text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(crlf_text[i]);
+        if (byte > 127) return false;
+        if (crlf_text.substr(i, 2) == "\r\n") {
+            line = 0;
+            ++i;
+        } else if (++line > 998) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> SplitAddresses(std::string_view list) {
+    std::vector<std::string> addresses;
+    std::string current;
+    bool quoted = false;
+    bool angled = false;
+    const auto flush = [&] {
+        std::string address = Trimmed(current);
+        if (!address.empty()) addresses.push_back(std::move(address));
+        current.clear();
+    };
+    for (const char c : list) {
+        if (c == '"' && !angled) quoted = !quoted;
+        else if (c == '<' && !quoted) angled = true;
+        else if (c == '>' && !quoted) angled = false;
+        if ((c == ',' || c == ';') && !quoted && !angled) flush();
+        else current += c;
+    }
+    flush();
+    return addresses;
+}
+
+std::string BareAddress(std::string_view address) {
+    const auto open = address.rfind('<');
+    if (open != std::string_view::npos) {
+        const auto close = address.find('>', open);
+        if (close != std::string_view::npos) return Trimmed(address.substr(open + 1, close - open - 1));
+    }
+    return Trimmed(address);
+}
+
+std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& images) {
+    const std::string lower = Lower(html);
+    const std::string token = RandomToken();
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        std::size_t name_length = 0;
+        if (lower.compare(i, 3, "src") == 0) name_length = 3;
+        else if (lower.compare(i, 10, "background") == 0) name_length = 10;
+        if (!name_length || i == 0 || !std::isspace(static_cast<unsigned char>(lower[i - 1]))) continue;
+        std::size_t j = i + name_length;
+        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
+        if (j >= lower.size() || lower[j] != '=') continue;
+        ++j;
+        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
+        if (j >= lower.size()) break;
+        std::size_t start = j;
+        std::size_t end;
+        if (html[j] == '"' || html[j] == '\'') {
+            start = j + 1;
+            end = html.find(html[j], start);
+            if (end == std::string_view::npos) break;
+        } else {
+            end = start;
+            while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>')
+                ++end;
+        }
+        const std::string file(html.substr(start, end - start));
+        i = end;
+        if (file.empty() || IsUrl(file) || HasLineBreak(file) || !ReadableFile(file)) continue;
+        std::string content_id;
+        for (const auto& image : images)
+            if (image.file == file) content_id = image.content_id;
+        if (content_id.empty()) {
+            content_id = "part" + std::to_string(images.size() + 1) + "." + token + "@tallowbrindsey";
+            images.push_back({file, content_id});
+        }
+        out.append(html.substr(copied, start - copied));
+        out += "cid:" + content_id;
+        copied = end;
+    }
+    out.append(html.substr(copied));
+    return out;
+}
+
+std::string MimeTypeOf(std::string_view file) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".png", "image/png"},       {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},       {".bmp", "image/bmp"},        {".svg", "image/svg+xml"},
+        {".webp", "image/webp"},     {".txt", "text/plain"},       {".htm", "text/html"},
+        {".html", "text/html"},      {".pdf", "application/pdf"},  {".xml", "application/xml"},
+        {".csv", "text/csv"},        {".zip", "application/zip"},
+    };
+    const std::string lower = Lower(file);
+    for (const auto& [extension, type] : kTypes)
+        if (lower.ends_with(extension)) return std::string(type);
+    return "application/octet-stream";
+}
+
+BuildResult BuildMessage(const EmailRequest& request, const std::string& sender, const std::string& recipient) {
+    // A line break would let a value start a header line of its own.
+    const std::pair<const std::string*, const char*> header_values[] = {
+        {&sender, "the sender address"},         {&recipient, "the recipient address"},
+        {&request.cc_addresses, "the copy addresses"}, {&request.bcc_addresses, "the blind-copy addresses"},
+        {&request.subject, "the subject"},        {&request.attachments, "the attachment list"},
+    };
+    for (const auto& [value, what] : header_values)
+        if (HasLineBreak(*value)) return {std::nullopt, std::string("Line break in ") + what};
+
+    OutgoingMessage message;
+    message.mail_from = BareAddress(sender);
+    for (const std::string* list : {&recipient, &request.cc_addresses, &request.bcc_addresses})
+        for (const std::string& address : SplitAddresses(*list)) message.recipients.push_back(BareAddress(address));
+    if (message.recipients.empty()) return {std::nullopt, "No recipient"};
+
+    message.headers.push_back(DateHeader());
+    if (!sender.empty()) message.headers.push_back("From: " + sender);
+    if (!recipient.empty()) message.headers.push_back("To: " + recipient);
+    if (!request.cc_addresses.empty()) message.headers.push_back("Cc: " + request.cc_addresses);
+    message.headers.push_back("Subject: " + EncodeSubject(request.subject));
+    message.headers.push_back("Message-ID: <" + RandomToken() + "." + std::to_string(std::time(nullptr)) +
+                              "@tallowbrindsey>");
+
+    message.text_body = ToCrlf(request.text_body);
+    message.text_quoted_printable = !Fits7bit(message.text_body);
+    if (!request.html_body.empty())
+        message.html_body = ToCrlf(EmbedImages(request.html_body, message.images));
+
+    StringTheory list(request.attachments);
+    list.Split(",");
+    for (const std::string& entry : list.Lines()) {
+        std::string file = Trimmed(entry);
+        if (file.empty()) continue;
+        if (!ReadableFile(file)) return {std::nullopt, "Cannot read the attachment " + file};
+        message.attachments.push_back(std::move(file));
+    }
+    return {std::move(message), {}};
+}
+
+}  // namespace tallowbrindsey::notify
