@@ -1,6 +1,7 @@
-// Message boxes. With no display the library answers a box through the
-// handler set here (default: the box's default button); every box is traced
-// as the step line "MessageBox=" + title + "|" + the lines joined by "|".
+// Message boxes. A handler set here answers every box; without one the
+// desktop shows the box when a display is present, and otherwise the box's
+// default button answers it. Every box is traced as the step line
+// "MessageBox=" + title + "|" + the lines joined by "|".
 #pragma once
 
 #include <functional>
@@ -22,8 +23,8 @@ struct MessageBox {
 
 using MessageBoxHandler = std::function<MessageButton(const MessageBox&)>;
 
-// Sets the handler that answers boxes when no desktop shows them (null: the
-// default button). Returns the previous one.
+// Sets the handler that answers every box (null: the desktop shows them,
+// or the default button answers). Returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 }  // namespace tallowbrindsey

@@ -38,9 +38,12 @@ MessageButton ShowMessage(const MessageBox& box) {
         handler = g_handler;
         desktop = g_desktop;
     }
+    // A handler set by the host or a test answers first: it has said that it
+    // answers boxes itself (and a test must never wait on a real box).
+    if (handler) return handler(box);
     MessageButton answer = box.default_button;
     if (desktop && desktop(box, answer)) return answer;
-    return handler ? handler(box) : box.default_button;
+    return box.default_button;
 }
 
 }  // namespace platform

@@ -262,11 +262,6 @@ TEST_F(EmailWindowTest, EachPressReadsTheSettingsAnewAndTheLastOutcomeIsTheResul
 }
 
 TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
-    bool headless_asked = false;
-    SetMessageBoxHandler([&](const MessageBox& box) {
-        headless_asked = true;
-        return box.default_button;
-    });
     Script script({
         {"answer",
          [] {
@@ -282,7 +277,12 @@ TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
     MessageBox box{"Driver", {"first line", "second line"}, MessageIcon::Error,
                    {MessageButton::Ok, MessageButton::Cancel}, MessageButton::Cancel};
     EXPECT_EQ(platform::ShowMessage(box), MessageButton::Ok);
-    EXPECT_FALSE(headless_asked);
+    EXPECT_TRUE(script.Done());
+
+    // A handler set by the host answers in place of the desktop.
+    SetMessageBoxHandler([](const MessageBox&) { return MessageButton::Cancel; });
+    EXPECT_EQ(platform::ShowMessage(box), MessageButton::Cancel);
+    EXPECT_EQ(QuestionShown(), nullptr);
     SetMessageBoxHandler(nullptr);
 }
 
