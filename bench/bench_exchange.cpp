@@ -10,54 +10,17 @@
 #include <filesystem>
 #include <map>
 
-#include "api/library.h"
+#include "bench_support.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 
 namespace tb = tallowbrindsey;
 
 namespace {
 
-class MemoryIni final : public tb::IniManager {
-public:
-    MemoryIni() : IniManager("./unused.ini") {}
-    bool SaveWindowState(const std::string& procedure, const tb::WindowState& state) override {
-        states_[procedure] = state;
-        return true;
-    }
-    std::optional<tb::WindowState> RestoreWindowState(const std::string& procedure) const override {
-        const auto it = states_.find(procedure);
-        if (it == states_.end()) return std::nullopt;
-        return it->second;
-    }
+using tbbench::NullSink;
 
-private:
-    std::map<std::string, tb::WindowState> states_;
-};
-
-class NullSink final : public tb::TraceSink {
-public:
-    void Write(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-};
-
-struct Library {
-    Library() {
-        // Shut-down writes the library's INI file into the current folder.
-        char folder[] = "/tmp/tbbenchXXXXXX";
-        if (::mkdtemp(folder) && ::chdir(folder) == 0) folder_ = folder;
-        tb::api::StartUp();
-        tb::TallowbrindseyInit(&errors, &ini);
-    }
-    ~Library() {
-        tb::api::ShutDown();
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-    std::string folder_;
-    tb::ErrorManager errors;
-    MemoryIni ini;
-};
-
-Library& TheLibrary() {
-    static Library library;
+tbbench::HostedLibrary& TheLibrary() {
+    static tbbench::HostedLibrary library;
     return library;
 }
 

@@ -12,34 +12,14 @@
 #include <string>
 #include <memory>
 
-#include "api/library.h"
+#include "bench_support.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 
 namespace tb = tallowbrindsey;
 
 namespace {
 
-class MemoryIni final : public tb::IniManager {
-public:
-    MemoryIni() : IniManager("./unused.ini") {}
-    bool SaveWindowState(const std::string& procedure, const tb::WindowState& state) override {
-        states_[procedure] = state;
-        return true;
-    }
-    std::optional<tb::WindowState> RestoreWindowState(const std::string& procedure) const override {
-        const auto it = states_.find(procedure);
-        if (it == states_.end()) return std::nullopt;
-        return it->second;
-    }
-
-private:
-    std::map<std::string, tb::WindowState> states_;
-};
-
-class NullSink final : public tb::TraceSink {
-public:
-    void Write(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-};
+using tbbench::NullSink;
 
 tb::ScriptedAnswer Answer(std::vector<std::string> extras) {
     tb::ScriptedAnswer answer;
@@ -99,20 +79,9 @@ BENCHMARK(ReportZetaTraced)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The library as a host has it, in a folder of its own (under TMPDIR:
-    // the report file is flushed to its disk at every download).
-    std::string pattern = (std::filesystem::temp_directory_path() / "tbbenchXXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(folder);
-    tb::api::StartUp();
-    tb::ErrorManager errors;
-    MemoryIni ini;
-    tb::TallowbrindseyInit(&errors, &ini);
+    const tbbench::HostedLibrary library;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    tb::api::ShutDown();
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "api/library.h"
+#include "bench_support.h"
 #include "commands/command_text.h"
 #include "commands/copier.h"
 #include "tallowbrindsey/tallowbrindsey.h"
@@ -20,28 +20,7 @@ namespace tb = tallowbrindsey;
 
 namespace {
 
-class MemoryIni final : public tb::IniManager {
-public:
-    MemoryIni() : IniManager("./unused.ini") {}
-    bool SaveWindowState(const std::string& procedure, const tb::WindowState& state) override {
-        states_[procedure] = state;
-        return true;
-    }
-    std::optional<tb::WindowState> RestoreWindowState(const std::string& procedure) const override {
-        const auto it = states_.find(procedure);
-        if (it == states_.end()) return std::nullopt;
-        return it->second;
-    }
-
-private:
-    std::map<std::string, tb::WindowState> states_;
-};
-
-// A sink that keeps nothing: the cost of formatting the lines only.
-class NullSink final : public tb::TraceSink {
-public:
-    void Write(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-};
+using tbbench::NullSink;
 
 tb::Record Request() {
     tb::Record request(tb::Layout{{"LOC:RESPONSABILIDADANTEELIVA", tb::field::Text(1)},
@@ -91,19 +70,9 @@ BENCHMARK(CopyAndCommandText)->Arg(0)->Arg(1)->ArgName("trace");
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The library as a host has it, in a folder of its own.
-    char pattern[] = "/tmp/tbbenchXXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
-    std::filesystem::current_path(folder);
-    tb::api::StartUp();
-    tb::ErrorManager errors;
-    MemoryIni ini;
-    tb::TallowbrindseyInit(&errors, &ini);
+    const tbbench::HostedLibrary library;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    tb::api::ShutDown();
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
+#include "platform/atomic_file.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -23,14 +22,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     return true;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::string BaseName(const std::string& path) {
@@ -211,13 +202,13 @@ std::string Prepare(Transfer& transfer, const EmailSettings& settings, const Out
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.ca_file.empty()) {
-            const auto extra = ReadWholeFile(settings.ca_file);
+            const auto extra = platform::ReadWholeFile(settings.ca_file);
             if (!extra) return "Cannot read the CA file " + settings.ca_file;
             // The system's roots and the extra CA together.
             char* system_bundle = nullptr;
             curl_easy_getinfo(easy, CURLINFO_CAINFO, &system_bundle);
             if (system_bundle)
-                if (const auto roots = ReadWholeFile(system_bundle)) transfer.ca_bundle = *roots + "\n";
+                if (const auto roots = platform::ReadWholeFile(system_bundle)) transfer.ca_bundle = *roots + "\n";
             transfer.ca_bundle += *extra;
             curl_blob blob{transfer.ca_bundle.data(), transfer.ca_bundle.size(), CURL_BLOB_NOCOPY};
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
