@@ -13,21 +13,7 @@ namespace {
 using ::testing::EndsWith;
 using testing::Request;
 
-class DocumentSessionTest : public testing::LibraryTest {
-protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-    }
-    void TearDown() override {
-        commands::ResetLayerState();
-        driver::ResetExchangeForTesting();
-        SimulatedPrinter::Reset();
-        LibraryTest::TearDown();
-    }
-};
+class DocumentSessionTest : public testing::PrinterTest {};
 
 Record Item(const std::string& description, const std::string& quantity, const std::string& price) {
     return Request({{"DESCRIPCIONITEM", field::Text(40), description},

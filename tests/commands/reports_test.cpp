@@ -367,23 +367,8 @@ TEST_F(ReportsTest, AFileOfTheNameIsReplacedWhole) {
 }
 
 // End to end: the conversations against the simulated printer.
-class ReportsOnTheSimulatedPrinterTest : public testing::LibraryTest {
+class ReportsOnTheSimulatedPrinterTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        SimulatedPrinter::Reset();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        SetReportFollowUpLimit(kDefaultReportFollowUpLimit);
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        LibraryTest::TearDown();
-    }
     static std::string Lines(const std::string& first, int count) {
         std::string text = first + "\r\n";
         for (int i = 2; i <= count; ++i) text += "Linea " + std::to_string(i) + " de " + std::to_string(count) + "\r\n";

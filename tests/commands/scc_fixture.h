@@ -12,21 +12,8 @@
 
 namespace tallowbrindsey::testing {
 
-class SccTest : public LibraryTest {
+class SccTest : public PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        LibraryTest::TearDown();
-    }
-
     // The command texts the driver received, in order.
     std::vector<std::string> Sent() const {
         std::vector<std::string> sent;

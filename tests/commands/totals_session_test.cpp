@@ -17,21 +17,8 @@ struct Value {
     const char* value;
 };
 
-class TotalsSessionTest : public testing::LibraryTest {
+class TotalsSessionTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        SimulatedPrinter::Reset();
-    }
-    void TearDown() override {
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        commands::ResetLayerState();
-        LibraryTest::TearDown();
-    }
-
     // A document of the type opened, as its opening leaves the layer.
     void Open(std::int32_t document_type, const std::string& command) {
         commands::State().current_document_type = document_type;

@@ -17,21 +17,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-class ExchangeTest : public testing::LibraryTest {
+class ExchangeTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        SetMessageBoxHandler(nullptr);
-        platform::SetCommandRunner(nullptr);
-        driver::ResetExchangeForTesting();
-        LibraryTest::TearDown();
-    }
-
     // One exchange; the answer list it left, as "position,text" items.
     std::vector<std::string> Exchange(const std::string& text, std::int32_t port = 1) {
         StringTheory command(text);

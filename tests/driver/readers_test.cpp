@@ -12,18 +12,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class ReadersTest : public testing::LibraryTest {
+class ReadersTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        driver::ResetExchangeForTesting();
-        LibraryTest::TearDown();
-    }
     static void Exchange(const std::string& text) {
         StringTheory command(text);
         Send(1, command);

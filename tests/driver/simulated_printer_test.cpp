@@ -155,20 +155,8 @@ TEST_F(SimulatedPrinterTest, StatusWords) {
 }
 
 // Through Send, as the library's default driver.
-class SimulatedSendTest : public testing::LibraryTest {
+class SimulatedSendTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        LibraryTest::TearDown();
-    }
     static std::vector<std::string> Exchange(const std::string& text) {
         StringTheory command(text);
         Send(1, command);

@@ -15,19 +15,8 @@
 namespace tallowbrindsey {
 namespace {
 
-class ThreadsTest : public testing::LibraryTest {
+class ThreadsTest : public testing::PrinterTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        driver::ResetExchangeForTesting();
-        SetBusyWait({std::chrono::milliseconds{0}, 600});
-    }
-    void TearDown() override {
-        SetBusyWait({});
-        SimulatedPrinter::Reset();
-        driver::ResetExchangeForTesting();
-        LibraryTest::TearDown();
-    }
     static void Exchange(const std::string& text) {
         StringTheory command(text);
         Send(1, command);

@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "api/library.h"
+#include "commands/layer_state.h"
+#include "driver/exchange.h"
+#include "platform/command_runner.h"
+#include "tallowbrindsey/tallowbrindsey.h"
 
 namespace tallowbrindsey::testing {
 
@@ -34,6 +38,29 @@ void LibraryTest::TearDown() {
     api::ShutDown();
     SetTraceSink(nullptr);
     TempFolderTest::TearDown();
+}
+
+namespace {
+void ResetPrinterLayer() {
+    SimulatedPrinter::Reset();
+    driver::ResetExchangeForTesting();
+    commands::ResetLayerState();
+}
+}  // namespace
+
+void PrinterTest::SetUp() {
+    LibraryTest::SetUp();
+    ResetPrinterLayer();
+    SetBusyWait({std::chrono::milliseconds{0}, 600});
+}
+
+void PrinterTest::TearDown() {
+    SetBusyWait({});
+    SetMessageBoxHandler(nullptr);
+    platform::SetCommandRunner(nullptr);
+    SetReportFollowUpLimit(kDefaultReportFollowUpLimit);
+    ResetPrinterLayer();
+    LibraryTest::TearDown();
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

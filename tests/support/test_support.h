@@ -36,6 +36,15 @@ protected:
     std::shared_ptr<CaptureTraceSink> sink_ = std::make_shared<CaptureTraceSink>();
 };
 
+// The library with the printer layer at its start: the exchange, the named
+// operations' state and the simulated printer reset, the busy wait without
+// pauses; message box handler, command runner and report limit put back.
+class PrinterTest : public LibraryTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
