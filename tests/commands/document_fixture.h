@@ -7,26 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "named_request.h"
 #include "scc_fixture.h"
 
 namespace tallowbrindsey::testing {
 
-struct Value {
-    const char* name;
-    FieldType type;
-    const char* value;
-};
-
 class DocumentTest : public SccTest {
 protected:
     // A request of the values' fields in the order given.
-    static Record Request(std::initializer_list<Value> values) {
-        LayoutBuilder builder;
-        for (const Value& v : values) builder.Add(v.name, v.type);
-        Record record(builder.Build());
-        for (const Value& v : values) EXPECT_TRUE(record.Set(v.name, v.value)) << v.name << "=" << v.value;
-        return record;
-    }
+    static Record Request(std::initializer_list<Value> values) { return testing::Request(values); }
 
     // The command the operation sent on a document of the type; empty when
     // it sent nothing.
