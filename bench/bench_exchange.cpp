@@ -19,11 +19,6 @@ namespace {
 
 using tbbench::NullSink;
 
-tbbench::HostedLibrary& TheLibrary() {
-    static tbbench::HostedLibrary library;
-    return library;
-}
-
 const std::string kCommand =
     "0A02|0000|Descripcion 1|Descripcion 2|Descripcion 3|Descripcion 4|Agua mineral|1.0000|123456|2100|0|0|"
     "0|7790001|INT-001";  // 15 fields
@@ -43,7 +38,6 @@ long PeakRssKb() {
 }
 
 void RunExchanges(benchmark::State& state, bool trace) {
-    TheLibrary();
     tb::ScriptedDriver script;
     tb::SetTraceSink(trace ? std::make_shared<NullSink>() : nullptr);
     tb::StringTheory command;
@@ -63,7 +57,6 @@ void BM_Send15Fields_TraceOn(benchmark::State& state) { RunExchanges(state, true
 
 // Peak memory after 10000 and after 100000 exchanges: flat when equal.
 void BM_PeakMemory100000Exchanges(benchmark::State& state) {
-    TheLibrary();
     tb::ScriptedDriver script;
     tb::StringTheory command;
     for (auto _ : state) {
@@ -86,4 +79,4 @@ BENCHMARK(BM_Send15Fields_TraceOff);
 BENCHMARK(BM_Send15Fields_TraceOn);
 BENCHMARK(BM_PeakMemory100000Exchanges)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tbbench::RunBenchmarks(argc, argv); }

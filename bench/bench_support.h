@@ -69,4 +69,13 @@ private:
     MemoryIni ini_;
 };
 
+// main() of a benchmark program: the benchmarks run inside a hosted library.
+inline int RunBenchmarks(int argc, char** argv) {
+    const HostedLibrary library;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace tbbench

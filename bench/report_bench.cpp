@@ -78,10 +78,4 @@ BENCHMARK(ReportZetaTraced)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const tbbench::HostedLibrary library;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tbbench::RunBenchmarks(argc, argv); }

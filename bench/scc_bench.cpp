@@ -69,10 +69,4 @@ BENCHMARK(CopyAndCommandText)->Arg(0)->Arg(1)->ArgName("trace");
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const tbbench::HostedLibrary library;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tbbench::RunBenchmarks(argc, argv); }
