@@ -38,6 +38,18 @@ void ReplaceAnswerList(std::vector<AnswerRecord> answers) {
     g_answers.swap(list);
 }
 
+std::vector<AnswerRecord> FailureAnswer(std::string error) {
+    return {{1, std::move(error)}, {2, {}}, {3, {}}, {4, {}}};
+}
+
+void ReplaceWithFailure(std::string error) { ReplaceAnswerList(FailureAnswer(std::move(error))); }
+
+bool IsFailureAnswer(const std::vector<AnswerRecord>& list) {
+    for (const auto& record : list)
+        if (record.id == 4) return record.respuesta.empty();
+    return true;
+}
+
 void ClearAnswerList() {
     std::lock_guard lock(g_mutex);
     g_answers.reset();

@@ -17,6 +17,22 @@ struct AnswerRecord {
     std::size_t dropped_blanks = 0;
 };
 
+// The answer list of a failure that has no printer answer (no driver
+// object, an exchange ended by Kill, a driver that threw, a request the
+// library refused): position 1 the library's own error text, positions 2 to
+// 4 empty, no extra fields. No host can read it as accepted: the readers of
+// the statuses and of the return code give "" and the answer text is
+// "1,ERROR|2,|3,|4,", with no return code.
+std::vector<AnswerRecord> FailureAnswer(std::string error);
+// Makes the failure form the answer list of the last exchange.
+void ReplaceWithFailure(std::string error);
+// True when the list is a failure form (position 4, the return code, empty).
+bool IsFailureAnswer(const std::vector<AnswerRecord>& list);
+
+// Error texts of the failure form that more than one room gives.
+inline constexpr const char* kNoDriverObject = "Error: no driver object";
+inline constexpr const char* kCancelledByKill = "Error: exchange cancelled by Kill";
+
 // A copy of the answer list; none before the first exchange.
 std::optional<std::vector<AnswerRecord>> AnswerList();
 
