@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "test_support.h"
 
@@ -33,6 +34,32 @@ TEST_F(ExportsTest, PublicFunctionsAreExportedInternalOnesAreNot) {
     ASSERT_EQ(out.size(), 2 * std::size(cases)) << out;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(out[2 * i], cases[i].exported ? '1' : '0') << cases[i].symbol;
+}
+
+// The whole export table, as nm reads it: nothing but namespace
+// tallowbrindsey, none of the library's inner namespaces, no standard
+// library template instantiated on the way.
+TEST_F(ExportsTest, EveryExportIsOfThePublicApi) {
+    const std::string command =
+        "nm -DC --defined-only '" TB_LIBRARY "' >'" + (Folder() / "nm.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream table(testing::ReadFile(Folder() / "nm.txt"));
+    int exports = 0;
+    bool init = false;
+    for (std::string line; std::getline(table, line);) {
+        // "ADDRESS TYPE NAME"; the linker's own markers are not ours.
+        std::string name = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+        if (name == "_edata" || name == "_end" || name == "__bss_start") continue;
+        for (const std::string prefix : {"typeinfo name for ", "typeinfo for ", "vtable for "})
+            if (name.starts_with(prefix)) name.erase(0, prefix.size());
+        ++exports;
+        init = init || name.starts_with("tallowbrindsey::TallowbrindseyInit(");
+        EXPECT_TRUE(name.starts_with("tallowbrindsey::")) << line;
+        for (const std::string inner : {"api", "commands", "driver", "notify", "platform", "trace", "detail"})
+            EXPECT_FALSE(name.starts_with("tallowbrindsey::" + inner + "::")) << line;
+    }
+    EXPECT_TRUE(init);
+    EXPECT_GT(exports, 50);
 }
 
 }  // namespace
