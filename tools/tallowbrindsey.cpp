@@ -78,8 +78,10 @@ using namespace tbhost;
 // blanks separate, a word that begins with "#" starts a comment, single
 // quotes keep everything, double quotes keep all but
 // \" and \\, a backslash outside quotes keeps the next character. None when
-// a quote is left open.
-std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
+// a quote is left open. `call_end` gets where the words end (a comment or
+// the end of the line).
+std::optional<std::vector<std::string>> SplitWords(const std::string& line, std::size_t& call_end) {
+    call_end = line.size();
     std::vector<std::string> words;
     std::string word;
     bool in_word = false;
@@ -91,7 +93,10 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
             in_word = false;
             continue;
         }
-        if (!in_word && c == '#') break;  // a comment runs to the end of the line
+        if (!in_word && c == '#') {  // a comment runs to the end of the line
+            call_end = i;
+            break;
+        }
         in_word = true;
         if (c == '\'') {
             const auto end = line.find('\'', i + 1);
@@ -133,7 +138,8 @@ int Run(Host& host, std::istream& in) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto words = SplitWords(line);
+        std::size_t call_end = 0;
+        const auto words = SplitWords(line, call_end);
         std::optional<std::string> error;
         if (!words) {
             error = "unbalanced quote";
@@ -142,7 +148,8 @@ int Run(Host& host, std::istream& in) {
         } else if (const auto call = Calls().find((*words)[0]); call == Calls().end()) {
             error = "unknown call \"" + (*words)[0] + "\"";
         } else {
-            host.call = tb::Clip(line.substr(line.find_first_not_of(" \t")));
+            const auto call_start = line.find_first_not_of(" \t");
+            host.call = tb::Clip(line.substr(call_start, call_end - call_start));
             host.answered = false;
             error = call->second(host, *words);
             if (!error && host.transcript && !host.answered) std::cout << host.call << " -> (no answer)\n";

@@ -83,7 +83,7 @@ kill
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "init -> (no answer)\n"
-              "send 1 \"0A01|0000\"   # opens a ticket -> 1,0|2,1000|3,0|4,0\n"
+              "send 1 \"0A01|0000\" -> 1,0|2,1000|3,0|4,0\n"
               "statusfiscal -> 1000\n"
               "extra 9 -> \"\"\n"
               "kill -> (no answer)\n");
