@@ -86,17 +86,21 @@ public:
     std::size_t Size() const { return size_; }
     // The first field of the name; null when there is none.
     const Field* Find(std::string_view name) const;
+    // Records in a chain of nested ones, this one included: 1 without groups.
+    int Depth() const { return depth_; }
 
 private:
     friend class LayoutBuilder;
     std::vector<Field> fields_;
     std::size_t size_ = 0;
+    int depth_ = 1;
 };
 
 // Builds a layout; throws std::invalid_argument for a type out of its
 // limits (a text or array of 0 or more than 16777216, digits outside 1 to 31
-// or places above digits, an array of groups or of arrays, a field ending
-// past 256 MiB).
+// or places above digits, an array of groups or of arrays, a group without a
+// layout, records nested more than 32 deep, a field ending past 256 MiB),
+// also when the type was made by hand.
 class LayoutBuilder {
 public:
     // At the offset where the previous field ended (0 for the first).

@@ -136,11 +136,16 @@ TEST(OwnRecordTest, KeepsANumberWholeThatItsFieldCannotHold) {
     std::string out;
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);
     EXPECT_EQ(out, "12345678.5|2100|300|ABC");
-    record.Assign(f[0].type, f[0].offset, "12,50");  // no number: kept as given, never zero
+    EXPECT_EQ(record.FieldWithoutNumber(), std::nullopt);
+    // No number: never sent as given nor as zero, but named for the refusal.
+    record.Assign(f[0].type, f[0].offset, "12,50");
     record.Assign(f[1].type, f[1].offset, "21");
+    EXPECT_EQ(record.FieldWithoutNumber(), "PRECIO");
+    record.Assign(f[0].type, f[0].offset, "1");
+    EXPECT_EQ(record.FieldWithoutNumber(), std::nullopt);
     out.clear();
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);
-    EXPECT_EQ(out, "12,50|21.00|300|ABC");
+    EXPECT_EQ(out, "1.0000|21.00|300|ABC");
     record.Clear();
     out.clear();
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);
