@@ -22,6 +22,8 @@
 //   nested record (group)       its own layout's bytes; its offsets count
 //                               from the group's start
 //
+// A text of n characters reads up to its first zero byte (blanks after it),
+// as a zero-terminated one does, so no zero byte reaches a command.
 // Reads never go past a record's size: the part of a text past the size
 // reads as blanks, a zero-terminated text ends at the size when no zero byte
 // comes first, and a number or packed decimal that does not lie wholly
