@@ -62,6 +62,14 @@ public:
     virtual std::string LastError() = 0;
     // The command text, fields joined by "|", as one text.
     virtual void SendCommandComplete(const std::string& command) = 0;
+    // The command as its fields, each whole: a "|" inside a field stays in
+    // it. What the exchange calls; a driver that knows only the text gets
+    // the fields joined by "|" (the same text for a host's own Send).
+    virtual void SendCommandFields(const std::vector<std::string>& fields) {
+        std::string command;
+        for (std::size_t i = 0; i < fields.size(); ++i) command.append(i ? "|" : "").append(fields[i]);
+        SendCommandComplete(command);
+    }
     // "2" while the printer is busy.
     virtual std::string State() = 0;
     virtual std::string FiscalStatus() = 0;

@@ -22,6 +22,8 @@
 //   nested record (group)       its own layout's bytes; its offsets count
 //                               from the group's start
 //
+// A text of n characters reads up to its first zero byte (blanks after it),
+// as a zero-terminated one does, so no zero byte reaches a command.
 // Reads never go past a record's size: the part of a text past the size
 // reads as blanks, a zero-terminated text ends at the size when no zero byte
 // comes first, and a number or packed decimal that does not lie wholly
@@ -88,17 +90,21 @@ public:
     std::size_t Size() const { return size_; }
     // The first field of the name; null when there is none.
     const Field* Find(std::string_view name) const;
+    // Records in a chain of nested ones, this one included: 1 without groups.
+    int Depth() const { return depth_; }
 
 private:
     friend class LayoutBuilder;
     std::vector<Field> fields_;
     std::size_t size_ = 0;
+    int depth_ = 1;
 };
 
 // Builds a layout; throws std::invalid_argument for a type out of its
 // limits (a text or array of 0 or more than 16777216, digits outside 1 to 31
-// or places above digits, an array of groups or of arrays, a field ending
-// past 256 MiB).
+// or places above digits, an array of groups or of arrays, a group without a
+// layout, records nested more than 32 deep, a field ending past 256 MiB),
+// also when the type was made by hand.
 class TALLOWBRINDSEY_API LayoutBuilder {
 public:
     // At the offset where the previous field ended (0 for the first).

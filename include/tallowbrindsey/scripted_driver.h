@@ -20,6 +20,9 @@
 //   "ClosePort()"                method calls and property sets
 //   "LastError", "State", "FiscalStatus", "PrinterStatus", "ReturnCode",
 //   "ExtraFieldsCount"           property reads
+// The exchange hands its command over as fields (SendCommandFields); the
+// call is recorded as "SendCommandComplete(TEXT)" with the fields joined by
+// "|", and the fields themselves, whole, in ReceivedFields().
 // Thread-safe. Only one ScriptedDriver may be alive at a time; its
 // destructor puts back the factory it replaced.
 #pragma once
@@ -57,6 +60,8 @@ public:
     // The answer of the next exchange that has none yet.
     void Queue(ScriptedAnswer answer);
     std::vector<std::string> Calls() const;
+    // The fields of each command received, in order (cleared with the calls).
+    std::vector<std::vector<std::string>> ReceivedFields() const;
     void ClearCalls();
     // Driver objects created so far.
     std::int32_t Creations() const;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tallowbrindsey/record.h"
 
@@ -16,6 +17,7 @@ struct Call {
     std::string_view operation;
     RecordView request;
     std::string command_text;
+    std::vector<std::string> command_fields;  // the command text's fields, each whole
     std::string record_text;
     std::string json_text;
 };

@@ -70,6 +70,7 @@ Json WriteValue(const Source& source, const std::string& name, const FieldType& 
         value = ValueText(source, type, offset);
     }
     value = AdjustValue(name, std::move(value));
+    if (!IsReadable(source, type, offset)) return nullptr;  // a packed decimal that holds no number
     if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
         if (const auto number = Decimal::Parse(value); number && number->ToInt64()) return *number->ToInt64();
     }
@@ -116,9 +117,13 @@ void ReadObject(const Json& object, const Layout& layout, std::size_t base, OwnR
                 const Json& element = (*member)[i];
                 if (element.is_string() || element.is_number_integer())
                     destination.Assign(field.type, offset + i * field.type.ElementSize(), ScalarText(element));
+                else if (element.is_null())
+                    destination.AssignUnreadable(field.type, offset + i * field.type.ElementSize());
             }
         } else if (member->is_string() || member->is_number_integer()) {
             destination.Assign(field.type, offset, ScalarText(*member));
+        } else if (member->is_null()) {
+            destination.AssignUnreadable(field.type, offset);
         }
     }
 }
