@@ -10,26 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "host.h"
+#include "platform/text.h"
 
 namespace tb = tallowbrindsey;
 
 namespace tbhost {
 
 namespace {
-
-std::string Latin1(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        unsigned code = length == 1 ? c : c & (0xFF >> (length + 1));
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += code <= 0xFF && (length > 1 || c < 0x80) ? static_cast<char>(code) : '?';
-        i += length;
-    }
-    return out;
-}
 
 const std::map<std::string, std::string tb::EmailRequest::*> kTextFields{
     {"FromAddress", &tb::EmailRequest::from_address}, {"ToAddress", &tb::EmailRequest::to_address},
@@ -58,7 +45,7 @@ void AddEmailCalls(CallTable& calls) {
             const auto text = kTextFields.find(field.key());
             if (text == kTextFields.end()) return "unknown request field \"" + field.key() + "\"";
             if (!field.value().is_string()) return field.key() + " must be a text";
-            request.*(text->second) = Latin1(field.value().get<std::string>());
+            request.*(text->second) = tb::text::Utf8ToLatin1(field.value().get<std::string>());
         }
         host.Print(tb::SendEmailSpooler(tb::LayOutEmailRequest(request)));
         return std::nullopt;

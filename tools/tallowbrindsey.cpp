@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "host.h"
+#include "platform/text.h"
 
 namespace tb = tallowbrindsey;
 
@@ -148,8 +149,7 @@ int Run(Host& host, std::istream& in) {
         } else if (const auto call = Calls().find((*words)[0]); call == Calls().end()) {
             error = "unknown call \"" + (*words)[0] + "\"";
         } else {
-            const auto call_start = line.find_first_not_of(" \t");
-            host.call = tb::Clip(line.substr(call_start, call_end - call_start));
+            host.call = tb::text::Trim(std::string_view(line).substr(0, call_end), tb::text::kSpaceTab);
             host.answered = false;
             error = call->second(host, *words);
             if (!error && host.transcript && !host.answered) std::cout << host.call << " -> (no answer)\n";

@@ -3,16 +3,14 @@
 #include "commands/layer_state.h"
 #include "commands/own_record.h"
 #include "driver/exchange.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
 
 namespace {
-std::string_view ClipView(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+std::string_view ClipView(std::string_view text) { return text::TrimRight(text); }
 
 std::string Joined(const std::vector<std::string>& fields, std::size_t from) {
     std::string text;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace tallowbrindsey::commands {
 
 Decimal Decimal::FromInt(std::int64_t value) {
@@ -19,9 +21,8 @@ Decimal Decimal::FromInt(std::int64_t value) {
 }
 
 std::optional<Decimal> Decimal::Parse(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = text::Trim(text);
+    if (text.empty()) return std::nullopt;
     Decimal d;
     std::size_t i = 0;
     if (text[0] == '+' || text[0] == '-') {

@@ -12,6 +12,7 @@
 
 #include "commands/families.h"
 #include "commands/layer_state.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 
 namespace tallowbrindsey::commands {
@@ -232,8 +233,7 @@ std::string OtherTaxWord(const OwnRecord& fields) {
 }
 
 bool SameName(std::string_view name, std::string_view layout_name) {
-    const auto end = name.find_last_not_of(' ');
-    return (end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1)) == layout_name;
+    return text::TrimRight(name) == layout_name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
@@ -55,7 +56,7 @@ const std::string* KeptWhole(const Source& source, std::size_t offset) {
     return it == source.whole->end() ? nullptr : &it->second;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+using text::IsBlank;
 
 bool IsNumber(FieldKind kind) { return kind != FieldKind::Text && kind != FieldKind::ZText && kind != FieldKind::Group; }
 

@@ -11,6 +11,7 @@
 #include "commands/operations.h"
 #include "commands/own_record.h"
 #include "driver/exchange.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/string_theory.h"
@@ -120,7 +121,7 @@ std::optional<std::string> CerrarJornadaFiscal(Call& call, const FixedCommand&) 
 
 // LINEA as four digits; none when it is no whole number from 0 to 9999.
 std::optional<std::string> LineDigits(const std::string& linea) {
-    const auto blank = linea.find_first_not_of(' ') == std::string::npos;
+    const auto blank = text::IsBlank(linea);
     const auto number = blank ? Decimal{} : Decimal::Parse(linea);
     const auto whole = number ? number->ToInt64() : std::nullopt;
     if (!whole || *whole < 0 || *whole > 9999) return std::nullopt;

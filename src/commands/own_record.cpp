@@ -1,16 +1,13 @@
 #include "commands/own_record.h"
 
 #include "driver/answer_list.h"
+#include "platform/text.h"
 
 namespace tallowbrindsey::commands {
 
 namespace {
 
-std::string_view Trimmed(std::string_view value) {
-    const auto first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
+std::string_view Trimmed(std::string_view value) { return text::Trim(value); }
 
 bool IsScaled(std::string_view name) { return name == "PRECIOUNITARIO" || name == "TASAIVA"; }
 

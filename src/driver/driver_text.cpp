@@ -2,12 +2,13 @@
 
 #include <limits>
 
+#include "platform/text.h"
+
 namespace tallowbrindsey::driver {
 
 std::int32_t ReadDriverNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return 0;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    text = text::Trim(text, text::kSpaceTab);
+    if (text.empty()) return 0;
     bool negative = false;
     if (text.front() == '+' || text.front() == '-') {
         negative = text.front() == '-';

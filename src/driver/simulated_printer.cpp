@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/text.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey {
@@ -74,14 +75,9 @@ bool IsHexWord(const std::string& text) {
     return text.size() == 4 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A decimal text in 1/10000 ("2.5" -> 25000); none when it is not one.
 std::optional<std::int64_t> ReadDecimal(const std::string& text) {
-    const std::string t = Clip(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+    const std::string t(text::Trim(text));
     std::size_t i = 0;
     const bool negative = !t.empty() && t[0] == '-';
     if (negative) ++i;
@@ -445,7 +441,7 @@ Answer Run(Printer& p, const Command& c) {
 }
 
 Answer RunFields(Printer& p, const std::vector<std::string>& fields) {
-    Command c{fields.empty() ? std::string{} : Upper(fields.front()), fields};
+    Command c{fields.empty() ? std::string{} : text::ToUpper(fields.front()), fields};
     p.drawer_open = false;
     Answer answer = Run(p, c);
     p.last_return_code = answer.return_code;

@@ -1,10 +1,10 @@
 #include "platform/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace tallowbrindsey::platform {
 
@@ -44,12 +44,7 @@ std::vector<std::string> ProcessArguments() {
 bool HasSwitch(std::string_view name) {
     const auto arguments = ProcessArguments();
     return std::any_of(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
-                       [&](const std::string& argument) {
-                           return std::equal(argument.begin(), argument.end(), name.begin(), name.end(),
-                                             [](unsigned char a, unsigned char b) {
-                                                 return std::tolower(a) == std::tolower(b);
-                                             });
-                       });
+                       [&](const std::string& argument) { return text::EqualsNoCase(argument, name); });
 }
 
 }  // namespace tallowbrindsey::platform
