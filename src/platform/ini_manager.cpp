@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -67,6 +68,17 @@ struct Block {
     std::string_view Name() const { return named ? std::string_view(lines[0].name) : std::string_view{}; }
 };
 
+// File times move in clock ticks (up to 10 ms): a file changed within the
+// last moments may change again with the same size and time, so its parse is
+// read again until the time lies behind.
+bool Settled(const platform::FileIdentity& identity) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t age_ns = (static_cast<std::int64_t>(now.tv_sec) - identity.mtime_sec) * 1'000'000'000 +
+                                (static_cast<std::int64_t>(now.tv_nsec) - identity.mtime_nsec);
+    return age_ns > 50'000'000;
+}
+
 std::optional<std::int32_t> ToInt(std::string_view text) {
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -79,6 +91,7 @@ std::optional<std::int32_t> ToInt(std::string_view text) {
 struct IniManager::Parse {
     enum State { kNone, kMissing, kRead, kUnreadable } state = kNone;
     platform::FileIdentity identity;
+    bool settled = false;  // the identity alone tells a change
     int error = 0;  // why the file cannot be read
     std::vector<Block> blocks{Block{}};
     std::string eol = "\n";
@@ -179,13 +192,15 @@ IniManager::~IniManager() = default;
 bool IniManager::Current() const {
     int error = 0;
     const auto identity = platform::IdentityOf(path_, &error);
-    if (identity && parse_->state == Parse::kRead && parse_->identity == *identity) return true;
+    if (identity && parse_->state == Parse::kRead && parse_->identity == *identity && parse_->settled)
+        return true;
     const auto read = identity ? platform::ReadFileWithIdentity(path_)
                                : platform::FileRead{platform::FileRead::kMissing, {}, {}, error};
     switch (read.status) {
         case platform::FileRead::kRead:
             parse_->Read(read.content);
             parse_->identity = read.identity;
+            parse_->settled = Settled(read.identity);
             return true;
         case platform::FileRead::kMissing:
             if (read.error == ENOENT) {
@@ -242,6 +257,7 @@ bool IniManager::WriteEntriesLocked(const std::string& section, const Entries& e
     }
     next.state = Parse::kRead;
     next.identity = written;
+    next.settled = Settled(written);
     *parse_ = std::move(next);
     return true;
 }
