@@ -1,7 +1,6 @@
 #include "tallowbrindsey/ini_manager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -21,10 +20,13 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// Names match without regard to ASCII case, whatever the process's locale.
+constexpr unsigned char Folded(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
+
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
+               return Folded(x) == Folded(y);
            });
 }
 
