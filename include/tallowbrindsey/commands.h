@@ -66,12 +66,13 @@
 #include <string>
 #include <string_view>
 
+#include "tallowbrindsey/export.h"
 #include "tallowbrindsey/record.h"
 
 namespace tallowbrindsey {
 
 // Export SCC.
-std::string SendComando(std::string_view operation, const RecordView& request);
+TALLOWBRINDSEY_API std::string SendComando(std::string_view operation, const RecordView& request);
 
 inline std::string SendComando(std::string_view operation, const Record& request) {
     return SendComando(operation, request.View());

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/export.h"
 
 namespace tallowbrindsey {
 
@@ -46,7 +47,7 @@ struct ScriptedAnswer {
     bool create_fails = false;              // this exchange's creations fail
 };
 
-class ScriptedDriver {
+class TALLOWBRINDSEY_API ScriptedDriver {
 public:
     explicit ScriptedDriver(std::string prog_id = kFiscalDriverProgId);
     ~ScriptedDriver();
