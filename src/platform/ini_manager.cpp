@@ -7,28 +7,16 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 
 namespace tallowbrindsey {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view text) { return text::Trim(text, text::kLineBlanks); }
 
-// Names match without regard to ASCII case, whatever the process's locale.
-constexpr unsigned char Folded(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return Folded(x) == Folded(y);
-           });
-}
+bool SameName(std::string_view a, std::string_view b) { return text::EqualsNoCase(a, b); }
 
 // One line of the file, read for what it is. `text` and `ending` are its
 // bytes as they stand; an empty ending is the file's own (or none for a last
