@@ -3,13 +3,20 @@
 // File form: "[Section]" lines, "key=value" lines, and every other line
 // (comments starting with ";" or "#", blank lines, lines it cannot read)
 // kept as it stands. Sections and keys are found without regard to case.
-// Every write keeps all other lines of the file, in their order, and replaces
-// the file atomically (a temporary file in the same folder, then a rename).
-// A missing file reads as empty. The path is taken relative to the current
-// folder at the moment of each read and write.
+// Every write keeps all other lines of the file, byte for byte, in their
+// order; a line it adds takes the file's own line ending, and a file without
+// a final newline stays so. The file is replaced atomically (a temporary file
+// in the target's folder, then a rename), keeping its permission bits; a
+// file given as a symbolic link keeps the link and has its target replaced.
+// A missing file reads as empty; a file that exists but cannot be read reads
+// as empty and is never written. The file is parsed once and the parse kept
+// while the file's identity (device, inode, size, modification time) holds,
+// so a change by another writer shows at the next call. The path is taken
+// relative to the current folder at the moment of each read and write.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,7 +43,7 @@ public:
     static constexpr const char* kBookkeepingSection = "__Dont_Touch_Me__";
 
     explicit IniManager(std::string path);
-    virtual ~IniManager() = default;
+    virtual ~IniManager();
 
     const std::string& Path() const { return path_; }
 
@@ -44,8 +51,9 @@ public:
     // the key is missing.
     virtual std::string ReadSetting(const std::string& section, const std::string& key) const;
 
-    // Sets the key (adding the section or key where missing). False when the
-    // file could not be replaced; the old file is then left as it was.
+    // Sets the key (adding the section or key where missing); a value the
+    // file holds already leaves the file untouched. False when the file
+    // could not be read or replaced; the old file is then left as it was.
     virtual bool WriteSetting(const std::string& section, const std::string& key,
                               const std::string& value);
 
@@ -57,15 +65,21 @@ public:
 
     // Writes the bookkeeping section "__Dont_Touch_Me__": key "Sectors"
     // lists, separated by ",", the sections the file holds besides it, in
-    // file order.
+    // file order, each once.
     virtual bool Shutdown();
 
 private:
-    bool WriteEntries(const std::string& section,
-                      const std::vector<std::pair<std::string, std::string>>& entries);
+    struct Parse;
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    // Under the lock: brings the parse up to the file. False when the file
+    // exists but cannot be read.
+    bool Current() const;
+    bool WriteEntries(const std::string& section, const Entries& entries);
+    bool WriteEntriesLocked(const std::string& section, const Entries& entries);
 
     mutable std::mutex mutex_;
     std::string path_;
+    std::unique_ptr<Parse> parse_;
 };
 
 using INICLASS = IniManager;

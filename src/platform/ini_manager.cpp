@@ -1,85 +1,75 @@
 #include "tallowbrindsey/ini_manager.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
+#include <ctime>
+#include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/text.h"
+#include "platform/trace_internal.h"
 
 namespace tallowbrindsey {
 
 namespace {
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
+std::string_view Trim(std::string_view text) { return text::Trim(text, text::kLineBlanks); }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+bool SameName(std::string_view a, std::string_view b) { return text::EqualsNoCase(a, b); }
 
-// One line of the file, read for what it is; the text stays as it was.
+// One line of the file, read for what it is. `text` and `ending` are its
+// bytes as they stand; an empty ending is the file's own (or none for a last
+// line of a file without a final newline).
 struct Line {
     enum Kind { kOther, kSection, kEntry } kind = kOther;
     std::string text;
+    std::string ending;
     std::string name;   // section name, or key
     std::string value;  // entry value
 };
 
-Line ReadLine(std::string text) {
+Line ReadLine(std::string text, std::string ending) {
     Line line;
-    const std::string trimmed = Trim(text);
-    line.text = std::move(text);
-    if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') return line;
-    if (trimmed.front() == '[') {
-        const auto close = trimmed.find(']');
-        if (close != std::string::npos && close > 1) {
-            line.kind = Line::kSection;
-            line.name = Trim(std::string_view(trimmed).substr(1, close - 1));
-        }
-        return line;
+    const std::string_view trimmed = Trim(text);
+    if (!trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
+        if (trimmed.front() == '[') {
+            const auto close = trimmed.find(']');
+            if (close != std::string_view::npos && close > 1) {
+                line.kind = Line::kSection;
+                line.name = Trim(trimmed.substr(1, close - 1));
+            }
+        } else if (const auto eq = trimmed.find('='); eq != std::string_view::npos && eq != 0) {
+            line.kind = Line::kEntry;
+            line.name = Trim(trimmed.substr(0, eq));
+            line.value = Trim(trimmed.substr(eq + 1));
+        }  // else malformed: kept, never read
     }
-    const auto eq = trimmed.find('=');
-    if (eq == std::string::npos || eq == 0) return line;  // malformed: kept, never read
-    line.kind = Line::kEntry;
-    line.name = Trim(std::string_view(trimmed).substr(0, eq));
-    line.value = Trim(std::string_view(trimmed).substr(eq + 1));
+    line.text = std::move(text);
+    line.ending = std::move(ending);
     return line;
 }
 
-std::vector<Line> ReadLines(const std::string& path) {
-    std::vector<Line> lines;
-    const auto content = platform::ReadWholeFile(path);
-    if (!content) return lines;
-    std::size_t start = 0;
-    while (start < content->size()) {
-        auto end = content->find('\n', start);
-        if (end == std::string::npos) end = content->size();
-        std::string text = content->substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        lines.push_back(ReadLine(std::move(text)));
-        start = end + 1;
-    }
-    return lines;
+// The lines from one section line to the next; the first block holds the
+// lines before any section and has no name.
+struct Block {
+    bool named = false;
+    std::vector<Line> lines;  // lines[0] is the section line when named
+    std::string_view Name() const { return named ? std::string_view(lines[0].name) : std::string_view{}; }
+};
+
+// File times move in clock ticks (up to 10 ms): a file changed within the
+// last moments may change again with the same size and time, so its parse is
+// read again until the time lies behind.
+bool Settled(const platform::FileIdentity& identity) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t age_ns = (static_cast<std::int64_t>(now.tv_sec) - identity.mtime_sec) * 1'000'000'000 +
+                                (static_cast<std::int64_t>(now.tv_nsec) - identity.mtime_nsec);
+    return age_ns > 50'000'000;
 }
 
-std::string Render(const std::vector<Line>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += line.text;
-        out += "\n";
-    }
-    return out;
-}
-
-std::optional<std::int32_t> ToInt(const std::string& text) {
+std::optional<std::int32_t> ToInt(std::string_view text) {
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -88,16 +78,140 @@ std::optional<std::int32_t> ToInt(const std::string& text) {
 
 }  // namespace
 
-IniManager::IniManager(std::string path) : path_(std::move(path)) {}
+struct IniManager::Parse {
+    enum State { kNone, kMissing, kRead, kUnreadable } state = kNone;
+    platform::FileIdentity identity;
+    bool settled = false;  // the identity alone tells a change
+    int error = 0;  // why the file cannot be read
+    std::vector<Block> blocks{Block{}};
+    std::string eol = "\n";
+    bool final_newline = true;
+
+    void Clear(State now) {
+        state = now;
+        blocks.assign(1, Block{});
+        eol = "\n";
+        final_newline = true;
+    }
+
+    void Read(const std::string& content) {
+        Clear(kRead);
+        std::size_t crlf = 0, lf = 0, start = 0;
+        const char* first = nullptr;
+        while (start < content.size()) {
+            auto end = content.find('\n', start);
+            std::string ending;
+            if (end == std::string::npos) {
+                end = content.size();
+                final_newline = false;
+            } else if (end > start && content[end - 1] == '\r') {
+                ending = "\r\n";
+                ++crlf;
+            } else {
+                ending = "\n";
+                ++lf;
+            }
+            if (!first && !ending.empty()) first = ending == "\r\n" ? "\r\n" : "\n";
+            const std::size_t text_end = end - (ending == "\r\n" ? 1 : 0);
+            Line line = ReadLine(content.substr(start, text_end - start), std::move(ending));
+            if (line.kind == Line::kSection) blocks.push_back(Block{true, {}});
+            blocks.back().lines.push_back(std::move(line));
+            start = end + 1;
+        }
+        // Lines added take the ending most lines have; a tie, the first line's.
+        eol = crlf > lf ? "\r\n" : lf > crlf ? "\n" : first ? first : "\n";
+    }
+
+    // Where a read finds the key: the first such entry in any section of
+    // that name, in file order.
+    Line* Find(std::string_view section, std::string_view key) {
+        for (auto& block : blocks) {
+            if (!block.named || !SameName(block.Name(), section)) continue;
+            for (auto& line : block.lines)
+                if (line.kind == Line::kEntry && SameName(line.name, key)) return &line;
+        }
+        return nullptr;
+    }
+    const std::string* Value(std::string_view section, std::string_view key) {
+        const Line* line = Find(section, key);
+        return line ? &line->value : nullptr;
+    }
+
+    void Set(const std::string& section, const std::string& key, const std::string& value) {
+        Line entry = ReadLine(key + "=" + value, {});
+        if (Line* line = Find(section, key)) {
+            if (line->value == entry.value) return;  // its bytes stay
+            entry.ending = std::move(line->ending);
+            *line = std::move(entry);
+            return;
+        }
+        // After the last entry of the section's first block, or a new section.
+        for (auto& block : blocks) {
+            if (!block.named || !SameName(block.Name(), section)) continue;
+            std::size_t at = 1;
+            for (std::size_t i = 1; i < block.lines.size(); ++i)
+                if (block.lines[i].kind == Line::kEntry) at = i + 1;
+            block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+            return;
+        }
+        blocks.push_back(Block{true, {ReadLine("[" + section + "]", {}), std::move(entry)}});
+    }
+
+    std::string Render() const {
+        const Line* last = nullptr;
+        for (const auto& block : blocks)
+            if (!block.lines.empty()) last = &block.lines.back();
+        std::string out;
+        for (const auto& block : blocks) {
+            for (const auto& line : block.lines) {
+                out += line.text;
+                if (&line == last)
+                    out += final_newline ? (line.ending.empty() ? eol : line.ending) : std::string{};
+                else
+                    out += line.ending.empty() ? eol : line.ending;
+            }
+        }
+        return out;
+    }
+};
+
+IniManager::IniManager(std::string path) : path_(std::move(path)), parse_(std::make_unique<Parse>()) {}
+
+IniManager::~IniManager() = default;
+
+bool IniManager::Current() const {
+    int error = 0;
+    const auto identity = platform::IdentityOf(path_, &error);
+    if (identity && parse_->state == Parse::kRead && parse_->identity == *identity && parse_->settled)
+        return true;
+    const auto read = identity ? platform::ReadFileWithIdentity(path_)
+                               : platform::FileRead{platform::FileRead::kMissing, {}, {}, error};
+    switch (read.status) {
+        case platform::FileRead::kRead:
+            parse_->Read(read.content);
+            parse_->identity = read.identity;
+            parse_->settled = Settled(read.identity);
+            return true;
+        case platform::FileRead::kMissing:
+            if (read.error == ENOENT) {
+                if (parse_->state != Parse::kMissing) parse_->Clear(Parse::kMissing);
+                return true;
+            }
+            break;
+        case platform::FileRead::kFailed:
+            break;
+    }
+    // Only a missing file starts empty.
+    parse_->Clear(Parse::kUnreadable);
+    parse_->error = read.error;
+    return false;
+}
 
 std::string IniManager::ReadSetting(const std::string& section, const std::string& key) const {
     std::lock_guard lock(mutex_);
-    bool inside = false;
-    for (const auto& line : ReadLines(path_)) {
-        if (line.kind == Line::kSection) inside = SameName(line.name, section);
-        else if (inside && line.kind == Line::kEntry && SameName(line.name, key)) return line.value;
-    }
-    return kUnknown;
+    if (!Current()) return kUnknown;
+    const std::string* value = parse_->Value(section, key);
+    return value ? *value : std::string(kUnknown);
 }
 
 bool IniManager::WriteSetting(const std::string& section, const std::string& key,
@@ -105,43 +219,37 @@ bool IniManager::WriteSetting(const std::string& section, const std::string& key
     return WriteEntries(section, {{key, value}});
 }
 
-bool IniManager::WriteEntries(const std::string& section,
-                              const std::vector<std::pair<std::string, std::string>>& entries) {
+bool IniManager::WriteEntries(const std::string& section, const Entries& entries) {
     std::lock_guard lock(mutex_);
-    auto lines = ReadLines(path_);
-    const std::string before = Render(lines);
-    for (const auto& [key, value] : entries) {
-        // Find the section and the key's line, or the place after the
-        // section's last entry where a new key goes.
-        std::optional<std::size_t> found, insert_at;
-        bool inside = false;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind == Line::kSection) {
-                if (inside) break;
-                inside = SameName(lines[i].name, section);
-                if (inside) insert_at = i + 1;
-            } else if (inside && lines[i].kind == Line::kEntry) {
-                insert_at = i + 1;
-                if (SameName(lines[i].name, key)) {
-                    found = i;
-                    break;
-                }
-            }
-        }
-        Line entry{Line::kEntry, key + "=" + value, key, value};
-        if (found) {
-            lines[*found] = std::move(entry);
-        } else if (insert_at) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insert_at), std::move(entry));
-        } else {
-            lines.push_back(Line{Line::kSection, "[" + section + "]", section, {}});
-            lines.push_back(std::move(entry));
-        }
+    return WriteEntriesLocked(section, entries);
+}
+
+bool IniManager::WriteEntriesLocked(const std::string& section, const Entries& entries) {
+    if (!Current()) {
+        trace::Step("IniManager=", path_, " not written: cannot read it (",
+                    std::system_category().message(parse_->error), ")");
+        return false;
     }
-    // Rewriting what the file already holds would only cost a flush to disk.
-    std::string after = Render(lines);
-    if (after == before && std::filesystem::exists(path_)) return true;
-    return platform::WriteFileAtomically(path_, after);
+    // Values the file holds already cost nothing: no rewrite, no flush.
+    const bool unchanged = parse_->state == Parse::kRead &&
+                           std::all_of(entries.begin(), entries.end(), [&](const auto& entry) {
+                               const std::string* now = parse_->Value(section, entry.first);
+                               return now && *now == Trim(entry.second);
+                           });
+    if (unchanged) return true;
+    Parse next = *parse_;
+    for (const auto& [key, value] : entries) next.Set(section, key, value);
+    platform::FileIdentity written;
+    if (!platform::WriteFileAtomically(path_, next.Render(), platform::Links::kFollow, &written)) {
+        trace::Step("IniManager=", path_, " not written: cannot replace it (",
+                    std::system_category().message(errno), ")");
+        return false;
+    }
+    next.state = Parse::kRead;
+    next.identity = written;
+    next.settled = Settled(written);
+    *parse_ = std::move(next);
+    return true;
 }
 
 bool IniManager::SaveWindowState(const std::string& procedure, const WindowState& state) {
@@ -154,30 +262,41 @@ bool IniManager::SaveWindowState(const std::string& procedure, const WindowState
 }
 
 std::optional<WindowState> IniManager::RestoreWindowState(const std::string& procedure) const {
-    const auto x = ToInt(ReadSetting(procedure, "XPos"));
-    const auto y = ToInt(ReadSetting(procedure, "YPos"));
+    std::lock_guard lock(mutex_);
+    if (!Current()) return std::nullopt;
+    const auto read = [&](const char* key) -> std::string_view {
+        const std::string* value = parse_->Value(procedure, key);
+        return value ? std::string_view(*value) : std::string_view(kUnknown);
+    };
+    const auto x = ToInt(read("XPos"));
+    const auto y = ToInt(read("YPos"));
     if (!x || !y) return std::nullopt;
     WindowState state;
     state.x = *x;
     state.y = *y;
-    state.width = ToInt(ReadSetting(procedure, "Width")).value_or(0);
-    state.height = ToInt(ReadSetting(procedure, "Height")).value_or(0);
-    state.maximized = SameName(ReadSetting(procedure, "Maximize"), "Yes");
-    state.minimized = SameName(ReadSetting(procedure, "Minimize"), "Yes");
+    state.width = ToInt(read("Width")).value_or(0);
+    state.height = ToInt(read("Height")).value_or(0);
+    state.maximized = SameName(read("Maximize"), "Yes");
+    state.minimized = SameName(read("Minimize"), "Yes");
     return state;
 }
 
 bool IniManager::Shutdown() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string_view> seen;
     std::string sectors;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& line : ReadLines(path_)) {
-            if (line.kind != Line::kSection || SameName(line.name, kBookkeepingSection)) continue;
+    if (Current()) {
+        for (const auto& block : parse_->blocks) {
+            const std::string_view name = block.Name();
+            if (!block.named || SameName(name, kBookkeepingSection)) continue;
+            if (std::any_of(seen.begin(), seen.end(), [&](std::string_view s) { return SameName(s, name); }))
+                continue;
+            seen.push_back(name);
             if (!sectors.empty()) sectors += ",";
-            sectors += line.name;
+            sectors += name;
         }
     }
-    return WriteSetting(kBookkeepingSection, "Sectors", sectors);
+    return WriteEntriesLocked(kBookkeepingSection, {{"Sectors", sectors}});
 }
 
 }  // namespace tallowbrindsey

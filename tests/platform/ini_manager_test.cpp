@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <set>
+
 #include "test_support.h"
 
 namespace tallowbrindsey {
@@ -100,6 +104,165 @@ TEST_F(IniManagerTest, UnwritableFolderLeavesOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
     EXPECT_EQ(ReadFile("t.ini"), "[A]\nK=old\n");
+}
+
+// What one file case does to the file and expects of it afterwards.
+struct FileCase {
+    const char* name;
+    const char* before;  // the file's bytes, null: no file
+    mode_t mode;         // of the file before (and of a link's target)
+    enum Setup { kPlain, kOwnedByOther, kUmask077, kLink, kUnreadable, kOtherWriter } setup;
+    enum Op { kWrites, kShutdown } op;
+    bool written;        // what the writes report
+    const char* after;
+    mode_t mode_after;
+};
+
+// A changed key, a key added to its section, a new section.
+bool Writes(IniManager& ini) {
+    return ini.WriteSetting("A", "K", "new") && ini.WriteSetting("A", "L", "1") && ini.WriteSetting("B", "M", "2");
+}
+
+const FileCase kFileCases[] = {
+    {"0600 file", "[A]\nK=old\n", 0600, FileCase::kPlain, FileCase::kWrites, true,
+     "[A]\nK=new\nL=1\n[B]\nM=2\n", 0600},
+    {"0640 file of another owner", "[A]\nK=old\n", 0640, FileCase::kOwnedByOther, FileCase::kWrites, true,
+     "[A]\nK=new\nL=1\n[B]\nM=2\n", 0640},
+    {"new file under umask 077", nullptr, 0, FileCase::kUmask077, FileCase::kWrites, true,
+     "[A]\nK=new\nL=1\n[B]\nM=2\n", 0600},
+    {"symbolic link", "; shared\n[A]\nK=old\n", 0640, FileCase::kLink, FileCase::kWrites, true,
+     "; shared\n[A]\nK=new\nL=1\n[B]\nM=2\n", 0640},
+    {"CRLF file", "[A]\r\nK=old\r\n; note\r\n", 0644, FileCase::kPlain, FileCase::kWrites, true,
+     "[A]\r\nK=new\r\nL=1\r\n; note\r\n[B]\r\nM=2\r\n", 0644},
+    {"mixed endings", "[A]\r\nK=old\n; note\r\n[Z]\nX = 1 \r\n", 0644, FileCase::kPlain, FileCase::kWrites, true,
+     "[A]\r\nK=new\nL=1\r\n; note\r\n[Z]\nX = 1 \r\n[B]\r\nM=2\r\n", 0644},
+    {"no final newline", "[A]\nK=old\n[Z]\nX=1", 0644, FileCase::kPlain, FileCase::kWrites, true,
+     "[A]\nK=new\nL=1\n[Z]\nX=1\n[B]\nM=2", 0644},
+    {"unreadable file", "[A]\nK=old\n[EMAIL]\nPASSWORD=x\n", 0200, FileCase::kUnreadable, FileCase::kWrites,
+     false, "[A]\nK=old\n[EMAIL]\nPASSWORD=x\n", 0200},
+    {"section named twice", "[A]\nK=1\n[Z]\nX=1\n[a]\nK2=2\n", 0644, FileCase::kPlain, FileCase::kShutdown, true,
+     "[A]\nK=1\n[Z]\nX=1\n[a]\nK2=2\n[__Dont_Touch_Me__]\nSectors=A,Z\n", 0644},
+    // Rewritten in place with the same size: the next read must see it.
+    {"changed by another writer", "[A]\nK=old\n", 0644, FileCase::kOtherWriter, FileCase::kWrites, true,
+     "[Y]\nQ=999\n[A]\nK=new\nL=1\n[B]\nM=2\n", 0644},
+};
+
+// The write of an unreadable file, in a child that cannot read it: as
+// "nobody" when the tests run as root. Exit 0: refused with the reason in the
+// trace; 1: written; 2: refused silently; 77: no other user to be.
+int WriteAsOtherUser(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        if (::access(path.c_str(), R_OK) == 0) ::_exit(77);  // readable after all
+        auto sink = std::make_shared<CaptureTraceSink>();
+        SetTraceSink(sink);
+        IniManager ini(path);
+        if (Writes(ini)) ::_exit(1);
+        for (const auto& line : sink->Lines())
+            if (line.find(path) != std::string::npos && line.find("cannot read it") != std::string::npos) ::_exit(0);
+        ::_exit(2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(IniManagerTest, FileCasesKeepModeTargetAndBytes) {
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(Folder().c_str(), 0711), 0);  // for the other user's child
+    for (const auto& c : kFileCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = Folder() / c.name;
+        fs::create_directory(dir);
+        const fs::path ini_path = dir / "t.ini";
+        const fs::path file = c.setup == FileCase::kLink ? dir / "real" / "target.ini" : ini_path;
+        if (c.setup == FileCase::kLink) {
+            fs::create_directory(dir / "real");
+            fs::create_symlink("real/target.ini", ini_path);
+        }
+        if (c.before) {
+            WriteFile(file, c.before);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        }
+        uid_t owner = ::geteuid();
+        gid_t group = ::getegid();
+        if (c.setup == FileCase::kOwnedByOther && root) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            owner = group = 65534;
+        }
+
+        bool written = false;
+        if (c.setup == FileCase::kUnreadable) {
+            ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the folder is no reason to refuse
+            const int outcome = WriteAsOtherUser(ini_path.string());
+            if (outcome == 77) GTEST_SKIP() << "no user that cannot read the file";
+            EXPECT_EQ(outcome, 0) << "0: refused with the reason in the trace, 1: written, 2: no reason traced";
+        } else {
+            const mode_t old_umask = ::umask(c.setup == FileCase::kUmask077 ? 077 : 022);
+            IniManager ini(ini_path.string());
+            if (c.setup == FileCase::kOtherWriter) {
+                EXPECT_EQ(ini.ReadSetting("A", "K"), "old");
+                WriteFile(file, "[Y]\nQ=999\n");
+                EXPECT_EQ(ini.ReadSetting("Y", "Q"), "999");
+                EXPECT_EQ(ini.ReadSetting("A", "K"), "---Unknown---");
+            }
+            written = c.op == FileCase::kShutdown ? ini.Shutdown() : Writes(ini);
+            ::umask(old_umask);
+            EXPECT_EQ(written, c.written);
+        }
+
+        EXPECT_EQ(ReadFile(file), c.after);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode_after);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_gid, group);
+        // The link stays a link to the same target; no temporary file is left.
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            names.insert(entry.path().lexically_relative(dir).string());
+        if (c.setup == FileCase::kLink) {
+            EXPECT_TRUE(fs::is_symlink(ini_path));
+            EXPECT_EQ(fs::read_symlink(ini_path), "real/target.ini");
+            EXPECT_EQ(names, (std::set<std::string>{"t.ini", "real", "real/target.ini"}));
+        } else {
+            EXPECT_EQ(names, std::set<std::string>{"t.ini"});
+        }
+    }
+}
+
+// Unchanged values touch nothing: the file keeps its inode and time.
+TEST_F(IniManagerTest, SavingTheSameStateTouchesNothing) {
+    WriteFile("t.ini", "[Send]\nMaximize = No\nMinimize=No\nXPos=1\nYPos=2\nWidth=3\nHeight=4\n");
+    struct stat before {};
+    ASSERT_EQ(::stat("t.ini", &before), 0);
+    IniManager ini("./t.ini");
+    const auto state = ini.RestoreWindowState("Send");
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(*state, (WindowState{false, false, 1, 2, 3, 4}));
+    ASSERT_TRUE(ini.SaveWindowState("Send", *state));
+    struct stat after {};
+    ASSERT_EQ(::stat("t.ini", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile("t.ini"), "[Send]\nMaximize = No\nMinimize=No\nXPos=1\nYPos=2\nWidth=3\nHeight=4\n");
+}
+
+// A file replaced by another writer, or removed, shows at the next read.
+TEST_F(IniManagerTest, ReadsFollowTheFile) {
+    WriteFile("t.ini", "[A]\nK=1\n");
+    IniManager ini("./t.ini");
+    EXPECT_EQ(ini.ReadSetting("A", "K"), "1");
+    WriteFile("other.ini", "[A]\nK=2\n");
+    std::filesystem::rename("other.ini", "t.ini");
+    EXPECT_EQ(ini.ReadSetting("A", "K"), "2");
+    std::filesystem::remove("t.ini");
+    EXPECT_EQ(ini.ReadSetting("A", "K"), "---Unknown---");
+    ASSERT_TRUE(ini.WriteSetting("A", "K", "3"));
+    EXPECT_EQ(ReadFile("t.ini"), "[A]\nK=3\n");
 }
 
 }  // namespace

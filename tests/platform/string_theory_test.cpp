@@ -1,5 +1,10 @@
 #include "tallowbrindsey/string_theory.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "test_support.h"
 
 namespace tallowbrindsey {
@@ -55,6 +60,34 @@ TEST_F(StringTheoryFileTest, SaveFileReplacesWhole) {
     ASSERT_TRUE(StringTheory("new").SaveFile("./out.txt"));
     EXPECT_EQ(testing::ReadFile("out.txt"), "new");
     EXPECT_FALSE(StringTheory("x").SaveFile("./no/such/folder/out.txt"));
+}
+
+// The library's other files (the SMS log, report files): a replaced file
+// keeps its mode, a new one takes the umask, and a link of the file's name
+// is replaced rather than followed.
+TEST_F(StringTheoryFileTest, SaveFileKeepsModeAndReplacesALink) {
+    namespace fs = std::filesystem;
+    const auto mode_of = [](const char* path) {
+        struct stat status {};
+        return ::lstat(path, &status) == 0 ? status.st_mode & 07777 : 07777u;
+    };
+    testing::WriteFile("private.txt", "old");
+    ASSERT_EQ(::chmod("private.txt", 0600), 0);
+    ASSERT_TRUE(StringTheory("new").SaveFile("./private.txt"));
+    EXPECT_EQ(mode_of("private.txt"), 0600u);
+
+    const mode_t old_umask = ::umask(027);
+    const bool saved = StringTheory("x").SaveFile("./new.txt");
+    ::umask(old_umask);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(mode_of("new.txt"), 0640u);
+
+    testing::WriteFile("elsewhere.txt", "keep");
+    fs::create_symlink("elsewhere.txt", "report.txt");
+    ASSERT_TRUE(StringTheory("report").SaveFile("./report.txt"));
+    EXPECT_FALSE(fs::is_symlink("report.txt"));
+    EXPECT_EQ(testing::ReadFile("report.txt"), "report");
+    EXPECT_EQ(testing::ReadFile("elsewhere.txt"), "keep");
 }
 
 }  // namespace
