@@ -80,6 +80,10 @@ protected:
     }
 
     static constexpr const char* kClosingAnswer = "1,0|2,0|3,0|4,0|5,FIN";
+    // The failure form's answer text for a report file that was not written.
+    static std::string NotWritten(const std::string& file) {
+        return "1,Error: report file not written: " + file + "|2,|3,|4,";
+    }
 };
 
 TEST_F(ReportsTest, EachDownloadHoldsItsConversation) {
@@ -307,7 +311,7 @@ TEST_F(ReportsTest, TheFileTakesThePlainNameInTheCurrentFolder) {
         {"", ""},
         {"   ", ""},
         {"linea\r\n", ""},
-        {std::string(600, 'n'), ""},  // too long for a file name: not written, not reported
+        {std::string(600, 'n'), ""},  // too long for a file name
     };
     fs::create_directory("inner");
     fs::current_path("inner");
@@ -315,11 +319,14 @@ TEST_F(ReportsTest, TheFileTakesThePlainNameInTheCurrentFolder) {
         SCOPED_TRACE(c.answer);
         ClearSent();
         QueueConversation(c.answer, {{"contenido", "N"}});
-        EXPECT_EQ(SendComando("AuditoriaFecha", Request()), kClosingAnswer);
+        const std::string answer = SendComando("AuditoriaFecha", Request());
         EXPECT_EQ(Sent().back(), "0815|0000");
         if (c.file.empty()) {
+            EXPECT_TRUE(answer.starts_with("1,Error: report file not written")) << "never read as accepted";
+            EXPECT_TRUE(answer.ends_with("|2,|3,|4,"));
             EXPECT_THAT(Files(), IsEmpty());
         } else {
+            EXPECT_EQ(answer, kClosingAnswer);
             EXPECT_THAT(Files(), ElementsAre(c.file));
             EXPECT_EQ(testing::ReadFile(c.file), "contenido");
             fs::remove(c.file);
@@ -354,12 +361,12 @@ TEST_F(ReportsTest, AFileOfTheNameIsReplacedWhole) {
     EXPECT_THAT(Files(), ElementsAre("REPORTE.TXT")) << "no temporary file is left";
 
     // A name the folder cannot take (a folder of that name) writes nothing,
-    // says nothing, and the conversation still closes.
+    // and the conversation still closes; the host is told.
     fs::create_directory("CARPETA");
     testing::WriteFile("CARPETA/dentro", "x");
     ClearSent();
     QueueConversation("CARPETA", {{"informe", "N"}});
-    EXPECT_EQ(SendComando("AuditoriaFecha", Request()), kClosingAnswer);
+    EXPECT_EQ(SendComando("AuditoriaFecha", Request()), NotWritten("CARPETA"));
     EXPECT_EQ(Sent().back(), "0815|0000");
     EXPECT_TRUE(fs::is_directory("CARPETA"));
     EXPECT_EQ(testing::ReadFile("CARPETA/dentro"), "x");
@@ -444,8 +451,16 @@ TEST(PlainFileNameTest, Names) {
         {"x/y\\z:w", "w"},
         {"C:\\ Z 12.TXT ", " Z 12.TXT"},
         {"..\\..\\..\\Windows\\win.ini", "win.ini"},
-        {"...", "..."},
-        {".oculto", ".oculto"},
+        {"...", std::nullopt},
+        {".oculto", std::nullopt},
+        {"x/.tb123456", std::nullopt},
+        {"Tallowbrindsey.INI", std::nullopt},
+        {"C:\\APP\\tallowbrindsey.ini", std::nullopt},
+        {"LOGSMS.TXT", std::nullopt},
+        {"logsms.txt", std::nullopt},
+        {"Tallowbrindsey.ocx", std::nullopt},
+        {"Tallowbrindsey.INI.bak", "Tallowbrindsey.INI.bak"},
+        {"a.b.", "a.b."},
         {"\xD1" "ANDU.TXT", "\xD1" "ANDU.TXT"},
         {"", std::nullopt},
         {"/", std::nullopt},
