@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <future>
 #include <new>
+#include <thread>
 
 #include "api/library.h"
 #include "commands/layer_state.h"
@@ -140,6 +142,30 @@ TEST_F(FailuresTest, KillBeforeCreationAsksForNoRegistration) {
     EXPECT_THAT(calls, ::testing::Contains("object test 0")) << "the object made during the Kill was let go";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "create EpsonFiscalDriver.EpsonFiscalDriver"), 1);
     EXPECT_EQ(GetExtraField(-3), driver::kCancelledByKill);
+}
+
+// Kill from another thread while the object is being created: the object
+// is let go as soon as it exists, and nothing reaches it.
+TEST_F(FailuresTest, KillFromAnotherThreadWhileTheObjectIsCreated) {
+    std::promise<void> creating;
+    std::promise<void> killed;
+    auto killed_future = killed.get_future().share();
+    const auto previous = RegisterDriverFactory(kFiscalDriverProgId, [&]() -> std::unique_ptr<FiscalDriver> {
+        creating.set_value();
+        killed_future.wait();
+        return SimulatedPrinter::Factory()();
+    });
+    std::thread killer([&] {
+        creating.get_future().wait();
+        Kill();
+        killed.set_value();
+    });
+    StringTheory command("0001");
+    Send(1, command);
+    killer.join();
+    RegisterDriverFactory(kFiscalDriverProgId, previous);
+    EXPECT_THAT(LastAnswerList(), ElementsAre(driver::kCancelledByKill, "", "", ""));
+    EXPECT_THAT(api::ErrorMgr()->ProcedureNames(), IsEmpty());
 }
 
 // A host manager that throws while the window closes: the exchange's answer
