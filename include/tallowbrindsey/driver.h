@@ -39,7 +39,8 @@
 //
 // What a driver may throw. Any method, property read or setter of a
 // FiscalDriver, and a DriverFactory, may throw any exception. The exchange
-// then ends at once: no further call reaches that object, which is
+// then ends at once: only ClosePort still reaches that object (once, when
+// the port had been opened; what it throws is ignored), and the object is
 // destroyed with the exchange window; Send returns normally with the
 // failure form "Error: exchange failed"; what the window registered (the
 // open window that Kill looks for, the end-of-session registration, the

@@ -104,6 +104,7 @@ class ExchangeWindow final : public platform::WindowBase {
 public:
     ExchangeWindow(std::int32_t port, StringTheory& command)
         : WindowBase("QuickWindow", "SendCommand"), port_(port), command_(command) {}
+    ~ExchangeWindow() override;
 
     // From Kill, with g_open_mutex held: no object is held or created from
     // now on, and a busy wait ends.
@@ -138,7 +139,18 @@ private:
     // control goes.
     std::optional<OpenWindowEntry> open_entry_;
     bool has_object_ = false;  // the object test's last result
+    bool port_to_close_ = false;  // opened and not yet closed
 };
+
+// An exchange that a throw cut short still closes the port, once.
+ExchangeWindow::~ExchangeWindow() {
+    if (!port_to_close_) return;
+    port_to_close_ = false;
+    try {
+        control_.ClosePort();
+    } catch (...) {
+    }
+}
 
 template <typename Step>
 void ExchangeWindow::Bookkeeping(Step step) {
@@ -215,6 +227,7 @@ void ExchangeWindow::AddDataField() {
 std::string ExchangeWindow::OpenPort() {
     trace::Procedure procedure("OpenPort");
     control_.SetBaudRate(driver::PrinterBaudRate());
+    port_to_close_ = true;
     control_.OpenPort();
     return control_.LastError();
 }
@@ -283,6 +296,7 @@ void ExchangeWindow::SendCommand() {
             answers = driver::FailureAnswer(driver::kNoDriverObject);
         driver::ReplaceAnswerList(std::move(answers));
     }
+    port_to_close_ = false;
     control_.ClosePort();
 }
 

@@ -97,6 +97,9 @@ TEST_F(FailuresTest, NoPrinterAnswerGivesTheFailureFormAndLeavesNothingBehind) {
             EXPECT_EQ(PrinterFiscal(), "");
             EXPECT_EQ(GetExtraField(-3), c.error);
             EXPECT_LE(Count("impresora ocupada"), 1u) << "the wait does not go on after a Kill";
+            if (c.answer.throw_at == "SendCommandComplete" || c.answer.throw_at == "GetExtraField") {
+                EXPECT_EQ(script.Calls().back(), "ClosePort()") << "the port is closed all the same";
+            }
 
             // What the window registered went with it.
             EXPECT_THAT(api::ErrorMgr()->ProcedureNames(), IsEmpty());
