@@ -66,13 +66,14 @@
 #include <string>
 #include <string_view>
 
+#include "tallowbrindsey/export.h"
 #include "tallowbrindsey/record.h"
 
 namespace tallowbrindsey {
 
 // Export SCC. Throws nothing: a call that fails inside answers the failure
 // form "Error: exchange failed" (driver.h), never the previous answer.
-std::string SendComando(std::string_view operation, const RecordView& request);
+TALLOWBRINDSEY_API std::string SendComando(std::string_view operation, const RecordView& request);
 
 inline std::string SendComando(std::string_view operation, const Record& request) {
     return SendComando(operation, request.View());

@@ -57,6 +57,8 @@
 #include <string>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 inline constexpr const char* kFiscalDriverProgId = "EpsonFiscalDriver.EpsonFiscalDriver";
@@ -65,7 +67,7 @@ inline constexpr std::int32_t kMaxExtraFields = 1000;
 
 // Where a driver object reports its events, property changes and
 // property-edit requests. The exchange window receives them and ignores them.
-class DriverEventSink {
+class TALLOWBRINDSEY_API DriverEventSink {
 public:
     virtual ~DriverEventSink() = default;
     virtual void OnEvent(const std::string& name) = 0;
@@ -76,7 +78,7 @@ public:
 // The driver object: the methods and properties of the printer maker's
 // driver that the exchange uses. Property setters are Set...; property reads
 // give texts. Calls come from the thread of the exchange, one at a time.
-class FiscalDriver {
+class TALLOWBRINDSEY_API FiscalDriver {
 public:
     virtual ~FiscalDriver() = default;
 
@@ -110,14 +112,14 @@ using DriverFactory = std::function<std::unique_ptr<FiscalDriver>()>;
 // Registers the factory under the ProgID (a null factory removes the entry)
 // and returns the one it replaces. Thread-safe; applies from the next
 // creation of a driver object.
-DriverFactory RegisterDriverFactory(const std::string& prog_id, DriverFactory factory);
+TALLOWBRINDSEY_API DriverFactory RegisterDriverFactory(const std::string& prog_id, DriverFactory factory);
 
 // The default entry again: the simulated printer under kFiscalDriverProgId.
-void RestoreDefaultDriver();
+TALLOWBRINDSEY_API void RestoreDefaultDriver();
 
 // The texts of the answer list of the last exchange, position 1 first, as
 // the readers (printer.h) give them; empty before the first exchange.
-std::vector<std::string> LastAnswerList();
+TALLOWBRINDSEY_API std::vector<std::string> LastAnswerList();
 
 // The busy wait of an exchange: after sending, while the driver's State
 // reads 2, the exchange pauses and polls again, at most max_pauses times;
@@ -129,7 +131,7 @@ struct BusyWait {
 };
 
 // Thread-safe; applies from the next exchange. Negative values count as 0.
-void SetBusyWait(BusyWait wait);
-BusyWait GetBusyWait();
+TALLOWBRINDSEY_API void SetBusyWait(BusyWait wait);
+TALLOWBRINDSEY_API BusyWait GetBusyWait();
 
 }  // namespace tallowbrindsey

@@ -38,13 +38,15 @@
 #include <utility>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 class Layout;
 
 enum class FieldKind : std::uint8_t { Text, ZText, U8, I16, I32, Decimal, Group };
 
-struct FieldType {
+struct TALLOWBRINDSEY_API FieldType {
     FieldKind kind = FieldKind::Text;
     std::uint32_t length = 0;   // Text: its characters; ZText: its characters at most
     std::uint8_t digits = 0;    // Decimal: all digits, 1 to 31
@@ -59,14 +61,14 @@ struct FieldType {
 
 // The field types, as the record tables write them.
 namespace field {
-FieldType Text(std::uint32_t characters);
-FieldType ZText(std::uint32_t characters);
-FieldType U8();
-FieldType I16();
-FieldType I32();
-FieldType Decimal(std::uint8_t digits, std::uint8_t places);
-FieldType Group(Layout layout);
-FieldType Array(FieldType element, std::uint32_t count);  // not of groups, not nested
+TALLOWBRINDSEY_API FieldType Text(std::uint32_t characters);
+TALLOWBRINDSEY_API FieldType ZText(std::uint32_t characters);
+TALLOWBRINDSEY_API FieldType U8();
+TALLOWBRINDSEY_API FieldType I16();
+TALLOWBRINDSEY_API FieldType I32();
+TALLOWBRINDSEY_API FieldType Decimal(std::uint8_t digits, std::uint8_t places);
+TALLOWBRINDSEY_API FieldType Group(Layout layout);
+TALLOWBRINDSEY_API FieldType Array(FieldType element, std::uint32_t count);  // not of groups, not nested
 }  // namespace field
 
 struct Field {
@@ -76,7 +78,7 @@ struct Field {
 };
 
 // An ordered list of fields at byte offsets.
-class Layout {
+class TALLOWBRINDSEY_API Layout {
 public:
     Layout() = default;
     // Fields at consecutive offsets with no gaps, in the order given.
@@ -97,7 +99,7 @@ private:
 // limits (a text or array of 0 or more than 16777216, digits outside 1 to 31
 // or places above digits, an array of groups or of arrays, a field ending
 // past 256 MiB).
-class LayoutBuilder {
+class TALLOWBRINDSEY_API LayoutBuilder {
 public:
     // At the offset where the previous field ended (0 for the first).
     LayoutBuilder& Add(std::string name, FieldType type);
@@ -120,7 +122,7 @@ struct RecordView {
 
 // A record that owns its bytes, made blank: texts all blanks, zero-terminated
 // texts empty, numbers zero.
-class Record {
+class TALLOWBRINDSEY_API Record {
 public:
     explicit Record(Layout layout);
 

@@ -48,6 +48,8 @@
 
 #include <cstdint>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 // Follow-ups sent because of an "S", at most, per conversation.
@@ -55,15 +57,15 @@ inline constexpr std::int32_t kDefaultReportFollowUpLimit = 10000;
 
 // Sets the limit for every later conversation; a negative limit reads as 0
 // (only the follow-up that always goes out). Thread-safe.
-void SetReportFollowUpLimit(std::int32_t limit);
-std::int32_t ReportFollowUpLimit();
+TALLOWBRINDSEY_API void SetReportFollowUpLimit(std::int32_t limit);
+TALLOWBRINDSEY_API std::int32_t ReportFollowUpLimit();
 
 // Bytes of one report, at most: far above any real fiscal report.
 inline constexpr std::int64_t kDefaultReportByteLimit = std::int64_t{64} * 1024 * 1024;
 
 // Sets the byte limit for every later download; a negative limit reads as
 // 0. Thread-safe.
-void SetReportByteLimit(std::int64_t limit);
-std::int64_t ReportByteLimit();
+TALLOWBRINDSEY_API void SetReportByteLimit(std::int64_t limit);
+TALLOWBRINDSEY_API std::int64_t ReportByteLimit();
 
 }  // namespace tallowbrindsey

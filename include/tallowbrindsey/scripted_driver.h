@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/export.h"
 
 namespace tallowbrindsey {
 
@@ -51,7 +52,7 @@ struct ScriptedAnswer {
     std::string throw_at;              // at each call of this name the driver throws std::runtime_error
 };
 
-class ScriptedDriver {
+class TALLOWBRINDSEY_API ScriptedDriver {
 public:
     explicit ScriptedDriver(std::string prog_id = kFiscalDriverProgId);
     ~ScriptedDriver();

@@ -103,10 +103,11 @@
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/export.h"
 
 namespace tallowbrindsey {
 
-class SimulatedPrinter {
+class TALLOWBRINDSEY_API SimulatedPrinter {
 public:
     struct Answer {
         std::int32_t return_code = 0;
