@@ -15,6 +15,7 @@
 #include "driver/answer_list.h"
 #include "driver/exchange.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/printer.h"
@@ -162,12 +163,6 @@ const std::array<std::string_view, 3> kOwnFiles{
     kFiscalDriverFile,
 };
 
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The printer's name as a failure text shows it: control characters and
 // "|" as "?", so the answer text keeps its items.
 std::string Shown(std::string_view name) {
@@ -206,7 +201,7 @@ std::optional<std::string> PlainFileName(std::string_view name) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     if (std::any_of(name.begin(), name.end(), control)) return std::nullopt;
     for (const std::string_view own : kOwnFiles)
-        if (SameWithoutCase(name, own)) return std::nullopt;
+        if (text::EqualsNoCase(name, own)) return std::nullopt;
     return std::string(name);
 }
 
