@@ -1,5 +1,6 @@
 // Any name a printer answers: what ReportFileName keeps, and the plain file
-// name made of it, which never leaves the current folder.
+// name made of it, which never leaves the current folder and is never a
+// hidden file.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto plain = tb::commands::PlainFileName(kept);
     if (!plain) return 0;
-    Check(!plain->empty() && *plain != "." && *plain != "..");
+    Check(!plain->empty() && plain->front() != '.');
     for (const char c : *plain) {
         const auto byte = static_cast<unsigned char>(c);
         Check(c != '/' && c != '\\' && c != ':' && byte >= 0x20 && byte != 0x7F);

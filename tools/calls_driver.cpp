@@ -50,6 +50,12 @@ std::optional<std::string> Texts(const nlohmann::json& value, const std::string&
     return std::nullopt;
 }
 
+std::optional<std::string> Flag(const nlohmann::json& value, const std::string& key, bool& out) {
+    if (!value.is_boolean()) return "\"" + key + "\" must be true or false";
+    out = value.get<bool>();
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadAnswer(const nlohmann::json& object, Answer& answer) {
     if (!object.is_object()) return "each exchange must be a JSON object";
     for (const auto& [key, value] : object.items()) {
@@ -61,6 +67,8 @@ std::optional<std::string> ReadAnswer(const nlohmann::json& object, Answer& answ
         else if (key == "ReturnCode") error = Text(value, key, answer.return_code);
         else if (key == "ExtraFieldsCount") error = Text(value, key, answer.extra_fields_count);
         else if (key == "ExtraFields") error = Texts(value, key, answer.extra_fields);
+        // true: no driver object can be created for this exchange.
+        else if (key == "CreateFails") error = Flag(value, key, answer.create_fails);
         else error = "unknown key \"" + key + "\"";
         if (error) return error;
     }

@@ -82,7 +82,8 @@
 
 namespace tallowbrindsey {
 
-// Export SCC.
+// Export SCC. Throws nothing: a call that fails inside answers the failure
+// form "Error: exchange failed" (driver.h), never the previous answer.
 TALLOWBRINDSEY_API std::string SendComando(std::string_view operation, const RecordView& request);
 
 inline std::string SendComando(std::string_view operation, const Record& request) {

@@ -15,11 +15,39 @@
 //   text, and a number outside the 32-bit signed range read as 0.
 // - A control that holds no driver object (creation failed even after the
 //   registration command, or Kill released it): setting a property or calling
-//   a method does nothing; every property read and GetExtraField give the
-//   empty text. So the exchange still completes with position 1 empty (an
-//   empty LastError), positions 2 to 4 "0" and no extra fields.
+//   a method does nothing and every read gives the empty text; the exchange
+//   still runs all its steps.
 // - At most kMaxExtraFields extra fields are read from one answer; a larger
 //   ExtraFieldsCount is taken as that many.
+//
+// The failure form. An exchange that has no printer answer leaves an answer
+// list that no host can read as accepted: position 1 holds an error text of
+// the library's own, positions 2 to 4 are empty and there are no extra
+// fields. So StatusFiscal, PrinterFiscal and GetExtraField(0) read "",
+// GetExtraField(-3) reads the error text, and the answer text of SCC is
+// "1,<error>|2,|3,|4," with no return code. The error texts:
+//   "Error: no driver object"            the object could not be created
+//   "Error: exchange cancelled by Kill"  a Kill came before the answer list
+//                                        was complete (before the object
+//                                        existed, while it was created,
+//                                        during the busy wait, once or more
+//                                        often, from any thread)
+//   "Error: exchange failed"             the driver, its factory or the
+//                                        library (out of memory) threw
+// A Kill that comes after the answer list is complete only lets the object
+// go; the answer stands. The report downloads (reports.h) use the same form.
+//
+// What a driver may throw. Any method, property read or setter of a
+// FiscalDriver, and a DriverFactory, may throw any exception. The exchange
+// then ends at once: only ClosePort still reaches that object (once, when
+// the port had been opened; what it throws is ignored), and the object is
+// destroyed with the exchange window; Send returns normally with the
+// failure form "Error: exchange failed"; what the window registered (the
+// open window that Kill looks for, the end-of-session registration, the
+// procedure name "Send" in the error manager) is undone. No exception
+// leaves an export of the library. A driver's destructor must not throw.
+// A driver or its event handler may call Kill from inside one of its own
+// methods: the object is let go when that method returns.
 #pragma once
 
 #include <chrono>

@@ -12,9 +12,11 @@ namespace tallowbrindsey {
 // Export SEND@Fl12STRINGTHEORY: one protocol exchange with the printer on
 // the serial port. The command's text is cut at "|" into the fields sent;
 // afterwards the object holds those fields as its lines. The printer's
-// answer is left in the answer list.
+// answer is left in the answer list; an exchange without a printer answer
+// leaves the failure form (driver.h). Throws nothing.
 TALLOWBRINDSEY_API void Send(std::int32_t port, StringTheory& command);
 
+// The readers throw nothing.
 // Export GETEXTRAFIELD@Fl: answer position n + 4 (0 the return code, -1 the
 // printer status, -2 the fiscal status, -3 the driver's last error).
 TALLOWBRINDSEY_API std::string GetExtraField(std::int32_t n);
@@ -24,8 +26,10 @@ TALLOWBRINDSEY_API std::string StatusFiscal();
 TALLOWBRINDSEY_API std::string PrinterFiscal();
 
 // Export KILL@F: when an exchange window is open, releases its driver object
-// and posts the window its close event; otherwise changes nothing. May be
-// called from any thread.
+// and posts the window its close event, and that exchange ends with the
+// failure form "Error: exchange cancelled by Kill" (driver.h); otherwise
+// changes nothing. May be called from any thread, also from inside a
+// driver's method; never waits on the driver. Throws nothing.
 TALLOWBRINDSEY_API void Kill();
 
 }  // namespace tallowbrindsey

@@ -48,6 +48,11 @@ struct ScriptedAnswer {
     std::string extra_fields_count = "0";
     std::vector<std::string> extra_fields;  // GetExtraField(1), (2), ...; then ""
     bool create_fails = false;              // this exchange's creations fail
+    // Faults, for tests of a host's failure paths. A call is named as
+    // recorded, without its argument: "create" (the object's creation),
+    // "OpenPort", "SendCommandComplete", "State", "GetExtraField", ...
+    std::vector<std::string> kill_at;  // at each call named, the driver calls Kill() once per entry
+    std::string throw_at;              // at each call of this name the driver throws std::runtime_error
 };
 
 class TALLOWBRINDSEY_API ScriptedDriver {

@@ -70,14 +70,24 @@ void ShutDown() {
 
 }  // namespace api
 
+// Nothing crosses these exports: only the trace can throw here (out of
+// memory), and the managers are set all the same.
 void TallowbrindseyInit(ErrorManager* error_manager, IniManager* ini_manager) {
-    trace::Procedure procedure("TallowbrindseyInit");
+    try {
+        trace::Procedure procedure("TallowbrindseyInit");
+    } catch (...) {
+    }
     if (g_initialised.exchange(true)) return;
     if (error_manager) g_error = error_manager;
     if (ini_manager) g_ini = ini_manager;
 }
 
-void TallowbrindseyKill() { trace::Procedure procedure("TallowbrindseyKill"); }
+void TallowbrindseyKill() {
+    try {
+        trace::Procedure procedure("TallowbrindseyKill");
+    } catch (...) {
+    }
+}
 
 }  // namespace tallowbrindsey
 

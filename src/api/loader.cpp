@@ -5,12 +5,23 @@
 
 namespace {
 
+// Nothing may leave these: a throw while the library loads or unloads ends
+// the host's process. A start-up cut short leaves null managers, which
+// every user skips.
 struct Loader {
     Loader() {
-        tallowbrindsey::ConfigureTraceFromEnvironment();
-        tallowbrindsey::api::StartUp();
+        try {
+            tallowbrindsey::ConfigureTraceFromEnvironment();
+            tallowbrindsey::api::StartUp();
+        } catch (...) {
+        }
     }
-    ~Loader() { tallowbrindsey::api::ShutDown(); }
+    ~Loader() {
+        try {
+            tallowbrindsey::api::ShutDown();
+        } catch (...) {
+        }
+    }
 };
 
 const Loader g_loader;

@@ -1,7 +1,6 @@
 // SendComando: the operation names in their order of comparison, SetPort,
 // and the common tail that hands back the answer text.
 #include <array>
-#include <exception>
 #include <mutex>
 
 #include "api/call_lock.h"
@@ -106,26 +105,28 @@ std::optional<std::string> SetPort(Call& call, std::string_view) {
 }  // namespace commands
 
 std::string SendComando(std::string_view operation, const RecordView& request) {
-    std::lock_guard lock(api::PrinterLock());
-    trace::Procedure procedure("SendComando");
     try {
-        commands::Call call(operation, request);
-        // A request without bytes reads as empty, whatever its layout claims.
-        if (!call.request.data) call.request.size = 0;
-        std::optional<std::string> result;
-        if (const auto number = commands::FindOperation(operation)) {
-            const auto& matched = commands::kOperations[*number - 1];
-            result = matched.handler(call, matched.name);
-        }
-        if (!result) result = commands::AnswerText(driver::AnswerList());
-        return std::move(*result);
-    } catch (const std::exception&) {
-        // Never across the boundary: the host still gets the last answer.
+        std::lock_guard lock(api::PrinterLock());
         try {
+            trace::Procedure procedure("SendComando");
+            commands::Call call(operation, request);
+            // A request without bytes reads as empty, whatever its layout claims.
+            if (!call.request.data) call.request.size = 0;
+            std::optional<std::string> result;
+            if (const auto number = commands::FindOperation(operation)) {
+                const auto& matched = commands::kOperations[*number - 1];
+                result = matched.handler(call, matched.name);
+            }
+            if (!result) result = commands::AnswerText(driver::AnswerList());
+            return std::move(*result);
+        } catch (...) {
+            // Never across the boundary, and never the previous answer: the
+            // call failed.
+            driver::StoreFailure(driver::kExchangeFailed);
             return commands::AnswerText(driver::AnswerList());
-        } catch (const std::exception&) {
-            return {};
         }
+    } catch (...) {
+        return {};
     }
 }
 

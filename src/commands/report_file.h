@@ -18,7 +18,9 @@ std::string ReportFileNameOf(std::string_view answer);
 
 // The name reduced to a plain file name of the current folder: blanks
 // around it removed, then everything up to the last "\", "/" or ":". None
-// when nothing usable is left: empty, "." or "..", or a control character.
+// when it is refused: empty, beginning with ".", holding a control
+// character, or naming one of the library's own files (without regard to
+// case).
 std::optional<std::string> PlainFileName(std::string_view name);
 
 // Replaces the file of the plain name in the current folder with the

@@ -11,9 +11,13 @@
 #include "commands/operations.h"
 #include "commands/own_record.h"
 #include "commands/report_file.h"
+#include "api/library.h"
 #include "driver/answer_list.h"
+#include "driver/exchange.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
+#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/reports.h"
 #include "tallowbrindsey/string_theory.h"
@@ -22,10 +26,14 @@ namespace tallowbrindsey {
 
 namespace {
 std::atomic<std::int32_t> g_follow_up_limit{kDefaultReportFollowUpLimit};
+std::atomic<std::int64_t> g_byte_limit{kDefaultReportByteLimit};
 }  // namespace
 
 void SetReportFollowUpLimit(std::int32_t limit) { g_follow_up_limit.store(std::max(limit, 0)); }
 std::int32_t ReportFollowUpLimit() { return g_follow_up_limit.load(); }
+
+void SetReportByteLimit(std::int64_t limit) { g_byte_limit.store(std::max<std::int64_t>(limit, 0)); }
+std::int64_t ReportByteLimit() { return g_byte_limit.load(); }
 
 namespace commands {
 
@@ -119,6 +127,61 @@ void SendCommand(Call& call, const Command& command, Path path) {
 // Extra field 2 of the last answer says that more follows.
 bool MoreFollows() { return Clip(GetExtraField(2)) == "S"; }
 
+// Keeps the answer of the first exchange of a conversation that the printer
+// refused (a return code other than 0) or that had no printer answer (the
+// failure form): the conversation then asks for nothing more, and that
+// answer, not the closing's, is what the host gets.
+class Conversation {
+public:
+    // After each exchange but the closing. False once one has failed.
+    bool Check() {
+        if (!failed_ && driver::AnswerAt(4) != "0") {
+            failed_ = true;
+            answer_ = driver::AnswerList();
+        }
+        return !failed_;
+    }
+    bool Ok() const { return !failed_; }
+    // After the closing command.
+    void PutBackTheFailure() {
+        if (!failed_) return;
+        if (answer_)
+            driver::ReplaceAnswerList(std::move(*answer_));
+        else
+            driver::ClearAnswerList();
+    }
+
+private:
+    bool failed_ = false;
+    std::optional<std::vector<driver::AnswerRecord>> answer_;
+};
+
+// The library's own files in the current folder, which no report replaces.
+const std::array<std::string_view, 3> kOwnFiles{
+    std::string_view(api::kIniFileName).substr(2),  // without its "./"
+    "LogSMS.txt",
+    kFiscalDriverFile,
+};
+
+// The printer's name as a failure text shows it: control characters and
+// "|" as "?", so the answer text keeps its items.
+std::string Shown(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '|') c = '?';
+    return shown;
+}
+
+constexpr const char* kFileNotWritten = "Error: report file not written";
+constexpr const char* kReportCut = "Error: report cut at the byte limit";
+
+// A failure text of a download and the file's name.
+std::string DownloadFailure(const char* error, const std::string& name) {
+    const auto plain = PlainFileName(name);
+    const std::string shown = Clip(Shown(plain ? *plain : name));
+    return shown.empty() ? std::string(error) : std::string(error) + ": " + shown;
+}
+
 }  // namespace
 
 std::string ReportFileNameOf(std::string_view answer) {
@@ -132,9 +195,13 @@ std::optional<std::string> PlainFileName(std::string_view name) {
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     if (const auto separator = name.find_last_of("\\/:"); separator != std::string_view::npos)
         name.remove_prefix(separator + 1);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    // A leading "." also covers "." and "..", hidden files and the
+    // temporary files of the atomic write.
+    if (name.empty() || name.front() == '.') return std::nullopt;
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     if (std::any_of(name.begin(), name.end(), control)) return std::nullopt;
+    for (const std::string_view own : kOwnFiles)
+        if (text::EqualsNoCase(name, own)) return std::nullopt;
     return std::string(name);
 }
 
@@ -156,27 +223,48 @@ std::optional<std::string> RunReportDownload(Call& call, std::string_view name) 
     const Source data = range.AsSource();
     SendFiscalCommand(call, row->opening, State().extendido, &data);
     State().report_file_name = ReportFileNameOf(GetExtraField(1));
+    Conversation conversation;
+    conversation.Check();
 
-    // The first follow-up goes out whatever the opening answer said.
+    // The first follow-up goes out whatever field 2 of the opening answer
+    // said. At most ReportByteLimit() bytes are kept.
+    const auto byte_limit = static_cast<std::uint64_t>(ReportByteLimit());
     std::string report;
+    bool cut = false;
     const auto follow_up = [&] {
         SendCommand(call, row->follow_up, row->follow_up_and_closing);
-        // A chunk's trailing blanks belong to the report.
-        report += driver::GetExtraFieldAsGiven(1);
+        if (!conversation.Check()) return false;
+        // Whole, from the driver's own text: trailing blanks and what lies
+        // past the answer list's 63999 characters belong to the report.
+        const std::string chunk = driver::GetExtraFieldAsGiven(1);
+        const std::size_t room = byte_limit - std::min<std::uint64_t>(byte_limit, report.size());
+        cut = chunk.size() > room;
+        report.append(chunk, 0, std::min(chunk.size(), room));
+        return !cut;
     };
-    follow_up();
-    if (row->traces_report) trace::Step("sInforme=", report);
+    bool going = conversation.Ok() && follow_up();
+    if (going && row->traces_report) trace::Step("sInforme=", report);
     const std::int32_t limit = ReportFollowUpLimit();
-    for (std::int32_t more = 0; more < limit && MoreFollows(); ++more) {
-        follow_up();
-        if (row->traces_report) trace::Step("sInforme1=", report);
+    for (std::int32_t more = 0; going && more < limit && MoreFollows(); ++more) {
+        if (report.size() >= byte_limit) {
+            cut = true;
+            break;
+        }
+        going = follow_up();
+        if (going && row->traces_report) trace::Step("sInforme1=", report);
     }
     if (row->traces_report) trace::Step("sInforme2=", report);
 
-    // A report that cannot be saved does not keep the printer in the
+    // A refused or cancelled exchange leaves the last good report as it
+    // was; a report that cannot be saved does not keep the printer in the
     // conversation.
-    SaveReport(State().report_file_name, report);
+    const bool saved = conversation.Ok() && SaveReport(State().report_file_name, report);
     SendCommand(call, row->closing, row->follow_up_and_closing);
+    if (!conversation.Ok()) {
+        conversation.PutBackTheFailure();
+    } else if (!saved || cut) {
+        driver::StoreFailure(DownloadFailure(saved ? kReportCut : kFileNotWritten, State().report_file_name));
+    }
     return std::nullopt;
 }
 
@@ -185,11 +273,19 @@ std::optional<std::string> EmitirDuplicado(Call& call, std::string_view) {
     SendFiscalCommand(call, kDuplicado.opening.code, kDuplicado.opening.extension, &request);
     trace::Step("GetExtraField(1)=", GetExtraField(1));
     trace::Step("GetExtraField(2)=", GetExtraField(2));
+    Conversation conversation;
+    conversation.Check();
     const std::int32_t limit = ReportFollowUpLimit();
-    for (std::int32_t more = 0; more < limit && MoreFollows(); ++more)
+    for (std::int32_t more = 0; conversation.Ok() && more < limit && MoreFollows(); ++more) {
         SendCommand(call, kDuplicado.follow_up, Path::kFiscalCommand);
-    SendCommand(call, kDuplicado.follow_up, Path::kFiscalCommand);
+        conversation.Check();
+    }
+    if (conversation.Ok()) {
+        SendCommand(call, kDuplicado.follow_up, Path::kFiscalCommand);
+        conversation.Check();
+    }
     SendCommand(call, kDuplicado.closing, Path::kFiscalCommand);
+    conversation.PutBackTheFailure();
     return std::nullopt;
 }
 

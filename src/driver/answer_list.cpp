@@ -30,8 +30,9 @@ namespace driver {
 
 void ReplaceAnswerList(std::vector<AnswerRecord> answers) {
     for (auto& record : answers) {
-        record.respuesta = Cut(std::move(record.respuesta), kMaxAnswer);
-        record.dropped_blanks = std::min(record.dropped_blanks, kMaxAnswer - record.respuesta.size());
+        if (record.respuesta.size() <= kMaxAnswer) continue;
+        record.rest.insert(0, record.respuesta, kMaxAnswer);
+        record.respuesta.resize(kMaxAnswer);
     }
     auto list = std::make_shared<const std::vector<AnswerRecord>>(std::move(answers));
     std::lock_guard lock(g_mutex);
@@ -43,6 +44,14 @@ std::vector<AnswerRecord> FailureAnswer(std::string error) {
 }
 
 void ReplaceWithFailure(std::string error) { ReplaceAnswerList(FailureAnswer(std::move(error))); }
+
+void StoreFailure(const std::string& error) noexcept {
+    try {
+        ReplaceWithFailure(error);
+    } catch (...) {
+        ClearAnswerList();
+    }
+}
 
 bool IsFailureAnswer(const std::vector<AnswerRecord>& list) {
     for (const auto& record : list)
@@ -79,7 +88,7 @@ std::string GetExtraFieldAsGiven(std::int32_t n) {
     trace::Procedure procedure("GetExtraField");
     const auto list = Current();
     const AnswerRecord* record = list ? Find(*list, std::int64_t{n} + 4) : nullptr;
-    return record ? record->respuesta + std::string(record->dropped_blanks, ' ') : std::string{};
+    return record ? record->respuesta + record->rest : std::string{};
 }
 
 }  // namespace driver
@@ -91,22 +100,33 @@ std::vector<std::string> LastAnswerList() {
     return texts;
 }
 
+namespace {
+// A reader export: nothing crosses it; out of memory reads as "".
+template <typename Read>
+std::string Reader(const char* name, Read read) noexcept {
+    try {
+        trace::Procedure procedure(name);
+        return read();
+    } catch (...) {
+        return {};
+    }
+}
+}  // namespace
+
 std::string GetExtraField(std::int32_t n) {
-    trace::Procedure procedure("GetExtraField");
-    // n + 4 in 64 bits: no overflow at the ends of the range.
-    const std::int64_t position = std::int64_t{n} + 4;
-    if (position > INT32_MAX) return {};
-    return driver::AnswerAt(static_cast<std::int32_t>(position));
+    return Reader("GetExtraField", [n] {
+        // n + 4 in 64 bits: no overflow at the ends of the range.
+        const std::int64_t position = std::int64_t{n} + 4;
+        return position > INT32_MAX ? std::string{} : driver::AnswerAt(static_cast<std::int32_t>(position));
+    });
 }
 
 std::string StatusFiscal() {
-    trace::Procedure procedure("StatusFiscal");
-    return driver::AnswerAt(2);
+    return Reader("StatusFiscal", [] { return driver::AnswerAt(2); });
 }
 
 std::string PrinterFiscal() {
-    trace::Procedure procedure("PrinterFiscal");
-    return driver::AnswerAt(3);
+    return Reader("PrinterFiscal", [] { return driver::AnswerAt(3); });
 }
 
 }  // namespace tallowbrindsey

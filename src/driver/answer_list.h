@@ -12,9 +12,10 @@ namespace tallowbrindsey::driver {
 struct AnswerRecord {
     std::int32_t id = 0;     // the position, from 1
     std::string respuesta;   // at most 63999 characters
-    // The trailing blanks of the driver's text that respuesta drops (within
-    // the 63999 characters).
-    std::size_t dropped_blanks = 0;
+    // What respuesta drops of the driver's text: its trailing blanks and
+    // whatever lies past 63999 characters. respuesta + rest is the text as
+    // the driver gave it.
+    std::string rest = {};
 };
 
 // The answer list of a failure that has no printer answer (no driver
@@ -26,12 +27,17 @@ struct AnswerRecord {
 std::vector<AnswerRecord> FailureAnswer(std::string error);
 // Makes the failure form the answer list of the last exchange.
 void ReplaceWithFailure(std::string error);
+// The same, never throwing: when even the failure form cannot be built the
+// answer list is dropped (no list: the readers and the answer text give "").
+void StoreFailure(const std::string& error) noexcept;
 // True when the list is a failure form (position 4, the return code, empty).
 bool IsFailureAnswer(const std::vector<AnswerRecord>& list);
 
 // Error texts of the failure form that more than one room gives.
 inline constexpr const char* kNoDriverObject = "Error: no driver object";
 inline constexpr const char* kCancelledByKill = "Error: exchange cancelled by Kill";
+// The driver, or the library itself (out of memory), threw in an exchange.
+inline constexpr const char* kExchangeFailed = "Error: exchange failed";
 
 // A copy of the answer list; none before the first exchange.
 std::optional<std::vector<AnswerRecord>> AnswerList();
@@ -39,8 +45,9 @@ std::optional<std::vector<AnswerRecord>> AnswerList();
 // The text at the position; empty when the list or the position is missing.
 std::string AnswerAt(std::int32_t position);
 
-// GetExtraField(n) with the trailing blanks the driver gave: a report's
-// chunks keep them. Writes the trace lines of GetExtraField.
+// GetExtraField(n) as the driver gave it, with its trailing blanks and
+// past 63999 characters: a report's chunks are kept whole. Writes the trace
+// lines of GetExtraField.
 std::string GetExtraFieldAsGiven(std::int32_t n);
 
 }  // namespace tallowbrindsey::driver

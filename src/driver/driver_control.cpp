@@ -57,24 +57,38 @@ void SetControlListener(ControlListener listener) {
     g_listener = std::move(listener);
 }
 
+namespace {
+// Runs its action when the scope ends, also by an exception.
+template <typename Action>
+struct Finally {
+    Action action;
+    ~Finally() { action(); }
+};
+template <typename Action>
+Finally(Action) -> Finally<Action>;
+}  // namespace
+
 DriverControl::~DriverControl() {
-    std::lock_guard lock(mutex_);
-    if (object_) object_->SetEventSink(nullptr);
+    // The object itself goes with the control; it only stops reporting here.
+    auto object = Take();
 }
 
 void DriverControl::Create(const std::string& prog_id) {
     Tell("create " + prog_id);
+    if (closed_) return;
     const DriverFactory factory = FindDriverFactory(prog_id);
     std::unique_ptr<FiscalDriver> object = factory ? factory() : nullptr;
+    std::unique_ptr<FiscalDriver> previous = Take();
     std::lock_guard lock(mutex_);
-    object_ = std::move(object);
+    // A Kill during the creation: the new object is let go at once.
+    if (!closed_) object_.swap(object);
 }
 
 bool DriverControl::HasObject() {
     bool held;
     {
         std::lock_guard lock(mutex_);
-        held = object_ != nullptr;
+        held = object_ != nullptr && !closed_;
     }
     Tell(held ? "object test 1" : "object test 0");
     return held;
@@ -82,28 +96,64 @@ bool DriverControl::HasObject() {
 
 void DriverControl::Release() {
     Tell("release");
-    std::unique_ptr<FiscalDriver> object;
-    {
-        std::lock_guard lock(mutex_);
-        object = std::move(object_);
-        if (object) object->SetEventSink(nullptr);
+    auto object = Take();
+}
+
+void DriverControl::Close() {
+    closed_ = true;
+    Tell("release");
+    // Inside a call on this thread, or while a call runs on another: no
+    // waiting on the driver here; the call's end lets the object go.
+    if (calling_.load() == std::this_thread::get_id()) return;
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    std::unique_ptr<FiscalDriver> object = TakeLocked();
+    lock.unlock();
+}
+
+std::unique_ptr<FiscalDriver> DriverControl::Take() {
+    std::lock_guard lock(mutex_);
+    return TakeLocked();
+}
+
+std::unique_ptr<FiscalDriver> DriverControl::TakeLocked() {
+    std::unique_ptr<FiscalDriver> object = std::move(object_);
+    if (object) {
+        try {
+            object->SetEventSink(nullptr);
+        } catch (...) {
+            // Let go all the same.
+        }
     }
+    return object;
 }
 
 void DriverControl::HookEvents() {
     Apply([this](FiscalDriver& d) { d.SetEventSink(this); });
 }
 
+template <typename Result, typename Call>
+Result DriverControl::OnObject(Call call) {
+    std::unique_ptr<FiscalDriver> released;  // destroyed after the lock is let go
+    std::lock_guard lock(mutex_);
+    if (closed_) released = TakeLocked();
+    if (!object_) return Result();
+    calling_ = std::this_thread::get_id();
+    const Finally done{[&] {
+        calling_ = std::thread::id{};
+        if (closed_) released = TakeLocked();
+    }};
+    return call(*object_);
+}
+
 template <typename Call>
 void DriverControl::Apply(Call call) {
-    std::lock_guard lock(mutex_);
-    if (object_) call(*object_);
+    OnObject<void>(call);
 }
 
 template <typename Read>
 std::string DriverControl::ReadText(Read read) {
-    std::lock_guard lock(mutex_);
-    return object_ ? read(*object_) : std::string{};
+    return OnObject<std::string>(read);
 }
 
 void DriverControl::SetLog(const std::string& folder, std::int32_t level) {

@@ -3,17 +3,23 @@
 // to the object it holds (what a control without one answers is in
 // tallowbrindsey/driver.h).
 //
-// Release may come from another thread (Kill) while the exchange calls the
-// object: each call holds the control's lock, so the object is let go only
-// between two calls.
+// Close (Kill) may come from another thread while the exchange calls the
+// object, or from inside a call on the same thread (a driver or its event
+// handler calling Kill): it never waits on the driver. No call reaches the
+// object after Close; a call under way keeps it until it returns, so no
+// object is destroyed while one of its methods runs.
+// A driver method may throw: the exception goes to the caller of the
+// control's operation and the control stays usable.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
@@ -31,9 +37,14 @@ public:
 
     // Lets go of any object and creates one from the factory registered
     // under the ProgID; the control then holds it, or none.
+    // Nothing is created once the control was closed.
     void Create(const std::string& prog_id);
     bool HasObject();
     void Release();
+    // Release for good (Kill): no later Create gives the control an object,
+    // also not one whose creation is under way; the object test fails.
+    void Close();
+    bool Closed() const { return closed_; }
     // Hooks the object's events, property changes and edit requests.
     void HookEvents();
 
@@ -63,9 +74,17 @@ private:
     void Apply(Call call);
     template <typename Read>
     std::string ReadText(Read read);
+    template <typename Result, typename Call>
+    Result OnObject(Call call);
+    // The object, taken from the control (under its lock).
+    std::unique_ptr<FiscalDriver> Take();
+    std::unique_ptr<FiscalDriver> TakeLocked();
 
     std::mutex mutex_;
     std::unique_ptr<FiscalDriver> object_;
+    std::atomic<bool> closed_{false};
+    // The thread inside a call on the object.
+    std::atomic<std::thread::id> calling_{};
 };
 
 // The registered factory for the ProgID; null when none.

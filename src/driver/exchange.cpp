@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "api/call_lock.h"
 #include "api/library.h"
@@ -60,15 +61,55 @@ std::mutex g_open_mutex;
 std::condition_variable g_released;
 ExchangeWindow* g_open = nullptr;
 
+// What an exchange window registers is undone by these entries'
+// destructors, so also when the exchange ends by an exception.
+class OpenWindowEntry {
+public:
+    explicit OpenWindowEntry(ExchangeWindow* window) : window_(window) {
+        std::lock_guard lock(g_open_mutex);
+        g_open = window_;
+    }
+    ~OpenWindowEntry() {
+        std::lock_guard lock(g_open_mutex);
+        if (g_open == window_) g_open = nullptr;
+    }
+    OpenWindowEntry(const OpenWindowEntry&) = delete;
+    OpenWindowEntry& operator=(const OpenWindowEntry&) = delete;
+
+private:
+    ExchangeWindow* window_;
+};
+
+class ProcedureNameEntry {
+public:
+    ProcedureNameEntry(ErrorManager* manager, std::string name) : manager_(manager), name_(std::move(name)) {
+        platform::WindowBase::RegisterProcedureName(manager_, name_, true);
+    }
+    ~ProcedureNameEntry() {
+        try {
+            platform::WindowBase::RegisterProcedureName(manager_, name_, false);
+        } catch (...) {
+            // A host's manager that throws keeps the name; nothing to undo.
+        }
+    }
+    ProcedureNameEntry(const ProcedureNameEntry&) = delete;
+    ProcedureNameEntry& operator=(const ProcedureNameEntry&) = delete;
+
+private:
+    ErrorManager* manager_;
+    std::string name_;
+};
+
 class ExchangeWindow final : public platform::WindowBase {
 public:
     ExchangeWindow(std::int32_t port, StringTheory& command, const std::vector<std::string>* fields = nullptr)
         : WindowBase("QuickWindow", "SendCommand"), port_(port), command_(command), fields_(fields) {}
+    ~ExchangeWindow() override;
 
-    // From Kill, with g_open_mutex held.
+    // From Kill, with g_open_mutex held: no object is held or created from
+    // now on, and a busy wait ends.
     void KilledFromOutside() {
-        control_.Release();
-        released_ = true;
+        control_.Close();
         Post(platform::EventKind::CloseWindow);
     }
 
@@ -86,29 +127,55 @@ private:
     std::string GetLastError();
     void PauseWhileBusy(std::chrono::milliseconds pause);
 
+    // The window's bookkeeping (its saved state) never fails the exchange.
+    template <typename Step>
+    static void Bookkeeping(Step step);
+
     std::int32_t port_;
     StringTheory& command_;
     const std::vector<std::string>* fields_;  // whole fields in place of the split text
+    std::optional<ProcedureNameEntry> procedure_name_;
     driver::DriverControl control_;
-    ErrorManager* error_manager_ = nullptr;
-    bool released_ = false;  // under g_open_mutex
+    // After the control: Kill can no longer reach the window when the
+    // control goes.
+    std::optional<OpenWindowEntry> open_entry_;
+    bool has_object_ = false;  // the object test's last result
+    bool port_to_close_ = false;  // opened and not yet closed
 };
 
-bool ExchangeWindow::Init() {
-    error_manager_ = api::ErrorMgr();
-    RegisterProcedureName(error_manager_, kProcedure, true);
-    WindowBase::Init();
-    {
-        std::lock_guard lock(g_open_mutex);
-        g_open = this;
+// An exchange that a throw cut short still closes the port, once.
+ExchangeWindow::~ExchangeWindow() {
+    if (!port_to_close_) return;
+    port_to_close_ = false;
+    try {
+        control_.ClosePort();
+    } catch (...) {
     }
+}
+
+template <typename Step>
+void ExchangeWindow::Bookkeeping(Step step) {
+    try {
+        step();
+    } catch (...) {
+        // A host manager that throws: the state is not kept this time.
+    }
+}
+
+bool ExchangeWindow::Init() {
+    procedure_name_.emplace(api::ErrorMgr(), kProcedure);
+    WindowBase::Init();
+    open_entry_.emplace(this);
     if (g_driver_control != 0) control_.Release();
     control_.Create(kFiscalDriverProgId);
     g_driver_control = driver::DriverControl::kNumber;
-    if (!control_.HasObject()) {
+    has_object_ = control_.HasObject();
+    // A Kill before the object existed is no missing registration.
+    if (!has_object_ && !control_.Closed()) {
         platform::RunCommand(kRegistrationCommand);
         control_.Create(kFiscalDriverProgId);
-        if (!control_.HasObject()) platform::ShowMessage(RegistrationFailedBox());
+        has_object_ = control_.HasObject();
+        if (!has_object_ && !control_.Closed()) platform::ShowMessage(RegistrationFailedBox());
     }
     control_.HookEvents();
     Hide();
@@ -124,7 +191,7 @@ bool ExchangeWindow::Init() {
     SendCommand();
     Post(platform::EventKind::CloseWindow);
     SetMinimumSize(kDesignedWidth, kDesignedHeight);
-    RestoreWindowState(api::IniMgr(), kProcedure);
+    Bookkeeping([this] { RestoreWindowState(api::IniMgr(), kProcedure); });
     return true;
 }
 
@@ -136,13 +203,10 @@ void ExchangeWindow::TakeAccepted(const platform::Event& event) {
 }
 
 bool ExchangeWindow::Kill() {
-    {
-        std::lock_guard lock(g_open_mutex);
-        g_open = nullptr;
-    }
+    open_entry_.reset();
     const bool closed = WindowBase::Kill();
-    SaveWindowState(api::IniMgr(), kProcedure);
-    RegisterProcedureName(error_manager_, kProcedure, false);
+    Bookkeeping([this] { SaveWindowState(api::IniMgr(), kProcedure); });
+    procedure_name_.reset();
     return closed;
 }
 
@@ -165,6 +229,7 @@ void ExchangeWindow::AddDataField() {
 std::string ExchangeWindow::OpenPort() {
     trace::Procedure procedure("OpenPort");
     control_.SetBaudRate(driver::PrinterBaudRate());
+    port_to_close_ = true;
     control_.OpenPort();
     return control_.LastError();
 }
@@ -186,7 +251,7 @@ std::string ExchangeWindow::GetLastError() {
 
 void ExchangeWindow::PauseWhileBusy(std::chrono::milliseconds pause) {
     std::unique_lock lock(g_open_mutex);
-    g_released.wait_for(lock, pause, [this] { return released_; });
+    g_released.wait_for(lock, pause, [this] { return control_.Closed(); });
 }
 
 void ExchangeWindow::SendCommand() {
@@ -223,10 +288,20 @@ void ExchangeWindow::SendCommand() {
         trace::Step("Respuesta=", control_.GetExtraField(number));
         const std::string given = control_.GetExtraField(number);
         std::string kept = Clip(given);
-        const std::size_t dropped = given.size() - kept.size();
-        answers.push_back({4 + n, std::move(kept), dropped});
+        std::string rest = given.substr(kept.size());
+        answers.push_back({4 + n, std::move(kept), std::move(rest)});
     }
-    driver::ReplaceAnswerList(std::move(answers));
+    {
+        // Under Kill's lock: a Kill comes either before the answer stands or
+        // after it.
+        std::lock_guard lock(g_open_mutex);
+        if (control_.Closed())
+            answers = driver::FailureAnswer(driver::kCancelledByKill);
+        else if (!has_object_)
+            answers = driver::FailureAnswer(driver::kNoDriverObject);
+        driver::ReplaceAnswerList(std::move(answers));
+    }
+    port_to_close_ = false;
     control_.ClosePort();
 }
 
@@ -270,29 +345,55 @@ BusyWait GetBusyWait() {
     return g_busy_wait;
 }
 
+namespace {
+
+// One exchange under the printer lock; nothing it throws leaves here. An
+// exchange that throws leaves the failure form; the window's objects have
+// undone their registrations on the way out.
+template <typename Exchange>
+void RunExchange(Exchange exchange) {
+    try {
+        std::lock_guard lock(api::PrinterLock());
+        try {
+            trace::Procedure procedure(kProcedure);
+            exchange();
+        } catch (...) {
+            driver::StoreFailure(driver::kExchangeFailed);
+        }
+    } catch (...) {
+        // The lock could not be taken: nothing was sent, nothing changed.
+    }
+}
+
+}  // namespace
+
 void Send(std::int32_t port, StringTheory& command) {
-    std::lock_guard lock(api::PrinterLock());
-    trace::Procedure procedure(kProcedure);
-    ExchangeWindow window(port, command);
-    window.Run();
+    RunExchange([&] {
+        ExchangeWindow window(port, command);
+        window.Run();
+    });
 }
 
 void driver::SendFields(std::int32_t port, std::vector<std::string> fields) {
-    std::lock_guard lock(api::PrinterLock());
-    trace::Procedure procedure(kProcedure);
-    std::string text;
-    for (std::size_t i = 0; i < fields.size(); ++i) text.append(i ? "|" : "").append(fields[i]);
-    StringTheory command(text);
-    ExchangeWindow window(port, command, &fields);
-    window.Run();
+    RunExchange([&] {
+        std::string text;
+        for (std::size_t i = 0; i < fields.size(); ++i) text.append(i ? "|" : "").append(fields[i]);
+        StringTheory command(text);
+        ExchangeWindow window(port, command, &fields);
+        window.Run();
+    });
 }
 
 void Kill() {
-    trace::Procedure procedure("Kill");
-    std::lock_guard lock(g_open_mutex);
-    if (!g_open) return;
-    g_open->KilledFromOutside();
-    g_released.notify_all();
+    try {
+        trace::Procedure procedure("Kill");
+        std::lock_guard lock(g_open_mutex);
+        if (!g_open) return;
+        g_open->KilledFromOutside();
+        g_released.notify_all();
+    } catch (...) {
+        // Never across the export.
+    }
 }
 
 }  // namespace tallowbrindsey

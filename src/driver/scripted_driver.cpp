@@ -1,8 +1,11 @@
 #include "tallowbrindsey/scripted_driver.h"
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "driver/driver_control.h"
+#include "tallowbrindsey/printer.h"
 
 namespace tallowbrindsey {
 
@@ -23,6 +26,15 @@ struct ScriptedDriver::Script {
 };
 
 namespace {
+
+// The faults the answer asks for at the call (see ScriptedAnswer).
+void Faults(const ScriptedAnswer& answer, std::string_view call) {
+    const std::string_view name = call.substr(0, call.find_first_of("(="));
+    for (const auto& at : answer.kill_at)
+        if (at == name) Kill();
+    if (!answer.throw_at.empty() && answer.throw_at == name)
+        throw std::runtime_error("scripted fault at " + std::string(name));
+}
 
 class ScriptedObject final : public FiscalDriver {
 public:
@@ -68,7 +80,10 @@ public:
     void ClosePort() override { Record("ClosePort()"); }
 
 private:
-    void Record(std::string call) { script_->Record(std::move(call)); }
+    void Record(std::string call) {
+        script_->Record(call);
+        Faults(answer_, call);
+    }
     std::string Read(const char* property, const std::string& value) {
         Record(property);
         return value;
@@ -95,10 +110,14 @@ ScriptedDriver::ScriptedDriver(std::string prog_id)
                 if (!script->queue.empty()) script->queue.pop_front();
             }
             answer = *script->pending;
-            if (answer.create_fails) return nullptr;
-            script->pending.reset();
-            ++script->creations;
+            if (!answer.create_fails) {
+                script->pending.reset();
+                ++script->creations;
+            }
         }
+        // Outside the script's lock: a Kill reaches the control listener.
+        Faults(answer, "create");
+        if (answer.create_fails) return nullptr;
         return std::make_unique<ScriptedObject>(script, std::move(answer));
     });
     driver::SetControlListener([weak](std::string_view operation) {

@@ -30,7 +30,12 @@ void PostCloseDownToOpenWindows() {
 WindowBase::WindowBase(std::string label, std::string caption)
     : label_(std::move(label)), caption_(std::move(caption)) {}
 
-WindowBase::~WindowBase() { SetOpen(this, false); }
+// Undoes what Init registered when the window goes without its Kill (an
+// exception on the way).
+WindowBase::~WindowBase() {
+    if (opened_) RegisterForEndSession(false);
+    SetOpen(this, false);
+}
 
 void WindowBase::SetMinimumSize(int width, int height) {
     min_width_ = width;

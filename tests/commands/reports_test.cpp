@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "commands/answer_text.h"
 #include "commands/report_file.h"
 #include "driver/exchange.h"
 #include "scc_fixture.h"
@@ -68,6 +69,7 @@ class ReportsTest : public testing::SccTest {
 protected:
     void TearDown() override {
         SetReportFollowUpLimit(kDefaultReportFollowUpLimit);
+        SetReportByteLimit(kDefaultReportByteLimit);
         testing::SccTest::TearDown();
     }
 
@@ -80,6 +82,10 @@ protected:
     }
 
     static constexpr const char* kClosingAnswer = "1,0|2,0|3,0|4,0|5,FIN";
+    // The failure form's answer text for a report file that was not written.
+    static std::string NotWritten(const std::string& file) {
+        return "1,Error: report file not written: " + file + "|2,|3,|4,";
+    }
 };
 
 TEST_F(ReportsTest, EachDownloadHoldsItsConversation) {
@@ -307,7 +313,7 @@ TEST_F(ReportsTest, TheFileTakesThePlainNameInTheCurrentFolder) {
         {"", ""},
         {"   ", ""},
         {"linea\r\n", ""},
-        {std::string(600, 'n'), ""},  // too long for a file name: not written, not reported
+        {std::string(600, 'n'), ""},  // too long for a file name
     };
     fs::create_directory("inner");
     fs::current_path("inner");
@@ -315,11 +321,14 @@ TEST_F(ReportsTest, TheFileTakesThePlainNameInTheCurrentFolder) {
         SCOPED_TRACE(c.answer);
         ClearSent();
         QueueConversation(c.answer, {{"contenido", "N"}});
-        EXPECT_EQ(SendComando("AuditoriaFecha", Request()), kClosingAnswer);
+        const std::string answer = SendComando("AuditoriaFecha", Request());
         EXPECT_EQ(Sent().back(), "0815|0000");
         if (c.file.empty()) {
+            EXPECT_TRUE(answer.starts_with("1,Error: report file not written")) << "never read as accepted";
+            EXPECT_TRUE(answer.ends_with("|2,|3,|4,"));
             EXPECT_THAT(Files(), IsEmpty());
         } else {
+            EXPECT_EQ(answer, kClosingAnswer);
             EXPECT_THAT(Files(), ElementsAre(c.file));
             EXPECT_EQ(testing::ReadFile(c.file), "contenido");
             fs::remove(c.file);
@@ -354,16 +363,104 @@ TEST_F(ReportsTest, AFileOfTheNameIsReplacedWhole) {
     EXPECT_THAT(Files(), ElementsAre("REPORTE.TXT")) << "no temporary file is left";
 
     // A name the folder cannot take (a folder of that name) writes nothing,
-    // says nothing, and the conversation still closes.
+    // and the conversation still closes; the host is told.
     fs::create_directory("CARPETA");
     testing::WriteFile("CARPETA/dentro", "x");
     ClearSent();
     QueueConversation("CARPETA", {{"informe", "N"}});
-    EXPECT_EQ(SendComando("AuditoriaFecha", Request()), kClosingAnswer);
+    EXPECT_EQ(SendComando("AuditoriaFecha", Request()), NotWritten("CARPETA"));
     EXPECT_EQ(Sent().back(), "0815|0000");
     EXPECT_TRUE(fs::is_directory("CARPETA"));
     EXPECT_EQ(testing::ReadFile("CARPETA/dentro"), "x");
     EXPECT_THAT(Files(), ElementsAre("CARPETA", "REPORTE.TXT"));
+}
+
+// A failed download never replaces the last good report, always closes the
+// conversation, and never answers as accepted.
+TEST_F(ReportsTest, FailedDownloadsKeepTheLastGoodReport) {
+    const auto reply = [](std::vector<std::string> extras, std::string return_code = "0") {
+        ScriptedAnswer answer = Answer(std::move(extras));
+        answer.return_code = std::move(return_code);
+        return answer;
+    };
+    ScriptedAnswer killed = reply({"dos", "S"});
+    killed.kill_at = {"SendCommandComplete"};
+    const std::string big = std::string(69990, 'r') + "\r\n" + std::string(8, ' ');  // 70000 bytes
+    const std::string opening = "0812|0001|260101|260131";
+    const std::string follow_up = "0814|0000";
+    const std::string closing = "0815|0000";
+    struct Case {
+        const char* what;
+        std::string name;  // the printer's; holds "ayer" before the call
+        std::vector<ScriptedAnswer> answers;  // the opening's, the follow-ups', the closing's
+        std::vector<std::string> sent;
+        std::optional<std::string> file;  // its content after the call; none: no folder to look in
+        std::string answer;
+        std::int64_t byte_limit = kDefaultReportByteLimit;
+        bool folder_gone = false;
+    };
+    const Case cases[] = {
+        {"refused opening", "REPORTE.TXT", {reply({"REPORTE.TXT"}, "2"), reply({"FIN"})}, {opening, closing},
+         "ayer", "1,0|2,0|3,0|4,2|5,REPORTE.TXT"},
+        {"refused follow-up", "REPORTE.TXT",
+         {reply({"REPORTE.TXT"}), reply({"uno", "S"}), reply({"dos", "S"}, "3"), reply({"FIN"})},
+         {opening, follow_up, follow_up, closing}, "ayer", "1,0|2,0|3,0|4,3|5,dos|6,S"},
+        {"Kill mid-download", "REPORTE.TXT", {reply({"REPORTE.TXT"}), reply({"uno", "S"}), killed, reply({"FIN"})},
+         {opening, follow_up, follow_up, closing}, "ayer", "1,Error: exchange cancelled by Kill|2,|3,|4,"},
+        {"refused name", ".perfil", {reply({".perfil"}), reply({"uno", "N"}), reply({"FIN"})},
+         {opening, follow_up, closing}, "ayer", NotWritten(".perfil")},
+        {"unwritable folder", "REPORTE.TXT", {reply({"REPORTE.TXT"}), reply({"uno", "N"}), reply({"FIN"})},
+         {opening, follow_up, closing}, std::nullopt, NotWritten("REPORTE.TXT"), kDefaultReportByteLimit, true},
+        {"byte limit inside a chunk", "REPORTE.TXT",
+         {reply({"REPORTE.TXT"}), reply({"12345678", "S"}), reply({"abcdefgh", "S"}), reply({"FIN"})},
+         {opening, follow_up, follow_up, closing}, "12345678ab",
+         "1,Error: report cut at the byte limit: REPORTE.TXT|2,|3,|4,", 10},
+        {"byte limit met while more follows", "REPORTE.TXT",
+         {reply({"REPORTE.TXT"}), reply({"12345678", "S"}), reply({"FIN"})}, {opening, follow_up, closing},
+         "12345678", "1,Error: report cut at the byte limit: REPORTE.TXT|2,|3,|4,", 8},
+        {"byte limit met by the last chunk", "REPORTE.TXT",
+         {reply({"REPORTE.TXT"}), reply({"12345678", "N"}), reply({"FIN"})}, {opening, follow_up, closing},
+         "12345678", kClosingAnswer, 8},
+        {"chunk of 70000 bytes", "REPORTE.TXT", {reply({"REPORTE.TXT"}), reply({big, "N"}), reply({"FIN"})},
+         {opening, follow_up, closing}, big, kClosingAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WriteFile(c.name, "ayer");
+        if (c.folder_gone) {
+            fs::create_directory("gone");
+            fs::current_path("gone");
+            fs::remove(fs::current_path());
+        }
+        SetReportByteLimit(c.byte_limit);
+        ClearSent();
+        for (const auto& answer : c.answers) script.Queue(answer);
+        const std::string answer = SendComando("AuditoriaFecha", Request());
+        if (c.folder_gone) fs::current_path(Folder());
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_THAT(Sent(), ElementsAreArray(c.sent));
+        if (c.file) {
+            const std::string file = testing::ReadFile(c.name);
+            EXPECT_EQ(file.size(), c.file->size());
+            EXPECT_TRUE(file == *c.file) << "the file holds the printer's text byte for byte";
+        }
+        EXPECT_EQ(commands::AnswerText(driver::AnswerList()), c.answer) << "the readers read what the host got";
+        const auto files = Files();
+        EXPECT_TRUE(std::none_of(files.begin(), files.end(), [](const std::string& f) { return f.starts_with(".tb"); }))
+            << "no temporary file is left";
+    }
+    SetReportByteLimit(-1);
+    EXPECT_EQ(ReportByteLimit(), 0);
+}
+
+TEST_F(ReportsTest, ARefusedDuplicateAsksForNothingMore) {
+    ScriptedAnswer refused = Answer({"copia", "S"});
+    refused.return_code = "5";
+    script.Queue(refused);
+    script.Queue(Answer({"FIN"}));
+    EXPECT_EQ(SendComando("EmitirDuplicado", Record(Layout{})), "1,0|2,0|3,0|4,5|5,copia|6,S");
+    EXPECT_THAT(Sent(), ElementsAre("08F0|0001|", "08F5|0000"));
+    EXPECT_EQ(GetExtraField(0), "5") << "the readers agree with the answer text";
 }
 
 // End to end: the conversations against the simulated printer.
@@ -444,8 +541,16 @@ TEST(PlainFileNameTest, Names) {
         {"x/y\\z:w", "w"},
         {"C:\\ Z 12.TXT ", " Z 12.TXT"},
         {"..\\..\\..\\Windows\\win.ini", "win.ini"},
-        {"...", "..."},
-        {".oculto", ".oculto"},
+        {"...", std::nullopt},
+        {".oculto", std::nullopt},
+        {"x/.tb123456", std::nullopt},
+        {"Tallowbrindsey.INI", std::nullopt},
+        {"C:\\APP\\tallowbrindsey.ini", std::nullopt},
+        {"LOGSMS.TXT", std::nullopt},
+        {"logsms.txt", std::nullopt},
+        {"Tallowbrindsey.ocx", std::nullopt},
+        {"Tallowbrindsey.INI.bak", "Tallowbrindsey.INI.bak"},
+        {"a.b.", "a.b."},
         {"\xD1" "ANDU.TXT", "\xD1" "ANDU.TXT"},
         {"", std::nullopt},
         {"/", std::nullopt},

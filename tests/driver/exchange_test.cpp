@@ -290,7 +290,7 @@ TEST_F(ExchangeTest, RegistrationIsTriedOnceWhenTheDriverCannotBeCreated) {
                                             "1) Verifique que su APP esté habilitado el Manifest!",
                                             "2) Verifique que Tallowbrindsey.OCX se encuentre en su carpeta!",
                                             "3) Consulte la documentación!"));
-    EXPECT_THAT(answer, ElementsAre("1,", "2,0", "3,0", "4,0"));
+    EXPECT_THAT(answer, ElementsAre("1,Error: no driver object", "2,", "3,", "4,")) << "no reading as accepted";
     EXPECT_THAT(Count("Return Code=0"), ElementsAre(::testing::_)) << "the exchange went on";
 }
 

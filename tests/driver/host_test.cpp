@@ -79,6 +79,18 @@ TEST_F(HostTest, ScriptedDriverFromAJsonFile) {
               "\n");
 }
 
+TEST_F(HostTest, ScriptedDriverThatCannotBeCreated) {
+    testing::WriteFile(Folder() / "driver.json", "{\"CreateFails\": true}\n{\"FiscalStatus\": \"255\"}\n");
+    const auto result = Host("send 1 0001\nstatusfiscal\nextra 0\nextra -3\nsend 1 0001\n", "--driver driver.json");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "1,Error: no driver object|2,|3,|4,\n"
+              "\n"
+              "\n"
+              "Error: no driver object\n"
+              "1,0|2,FF|3,0|4,0\n");
+}
+
 TEST_F(HostTest, RawKeepsTrailingBlanksAndTraceGoesToStandardError) {
     testing::WriteFile(Folder() / "driver.json", R"({"ExtraFieldsCount": "1", "ExtraFields": ["x"]})");
     const auto result = Host("send 1 0001\nextra -3\n", "--raw --trace --driver driver.json");
@@ -107,7 +119,8 @@ TEST_F(HostTest, BadLinesStopTheRunWithTheirNumber) {
 }
 
 TEST_F(HostTest, BadDriverFileIsRefused) {
-    for (const std::string json : {R"({"X": "1"})", R"({"FiscalStatus": 1})", R"({"State": "2"})", R"({"a")", "[1]"}) {
+    for (const std::string json :
+         {R"({"X": "1"})", R"({"FiscalStatus": 1})", R"({"State": "2"})", R"({"a")", "[1]", R"({"CreateFails": 1})"}) {
         SCOPED_TRACE(json);
         testing::WriteFile(Folder() / "driver.json", json);
         const auto result = Host("send 1 0001\n", "--driver driver.json");

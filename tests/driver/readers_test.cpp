@@ -45,7 +45,7 @@ TEST_F(ReadersTest, ExtraFieldAsTheDriverGaveIt) {
     script.Queue({.extra_fields_count = "4", .extra_fields = {"AB  ", "  ", "", long_text}});
     Exchange("0001");
     const std::pair<std::int32_t, std::string> cases[] = {
-        {1, "AB  "}, {2, "  "}, {3, ""}, {4, std::string(63990, 'x') + std::string(9, ' ')}, {5, ""}, {-2, "0"},
+        {1, "AB  "}, {2, "  "}, {3, ""}, {4, long_text}, {5, ""}, {-2, "0"},
         {INT32_MAX, ""}};
     for (const auto& [n, text] : cases) {
         EXPECT_EQ(driver::GetExtraFieldAsGiven(n), text) << n;

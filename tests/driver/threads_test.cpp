@@ -46,13 +46,13 @@ TEST_F(ThreadsTest, KillFromAnotherThreadEndsTheBusyWait) {
     ASSERT_NE(release, calls.end());
     EXPECT_TRUE(std::none_of(release + 1, calls.end(), [](const std::string& c) { return c == "State"; }))
         << "nothing reaches the driver after its release";
-    // The answer is built as after any end of the wait, from a control
-    // without an object.
+    // The answer is the failure form, never the printer's status read
+    // before the release.
     const auto answer = driver::AnswerList();
     ASSERT_TRUE(answer.has_value());
     ASSERT_EQ(answer->size(), 4u);
-    EXPECT_EQ((*answer)[0].respuesta, "0");
-    EXPECT_EQ((*answer)[1].respuesta, "0");
+    EXPECT_EQ((*answer)[0].respuesta, driver::kCancelledByKill);
+    EXPECT_EQ((*answer)[1].respuesta, "");
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
 }
 

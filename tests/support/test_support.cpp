@@ -59,6 +59,7 @@ void PrinterTest::TearDown() {
     SetMessageBoxHandler(nullptr);
     platform::SetCommandRunner(nullptr);
     SetReportFollowUpLimit(kDefaultReportFollowUpLimit);
+    SetReportByteLimit(kDefaultReportByteLimit);
     ResetPrinterLayer();
     LibraryTest::TearDown();
 }

@@ -38,7 +38,7 @@ protected:
 
 // The library with the printer layer at its start: the exchange, the named
 // operations' state and the simulated printer reset, the busy wait without
-// pauses; message box handler, command runner and report limit put back.
+// pauses; message box handler, command runner and report limits put back.
 class PrinterTest : public LibraryTest {
 protected:
     void SetUp() override;
