@@ -14,7 +14,8 @@
 // "LastError", "FiscalStatus", "PrinterStatus", "ReturnCode",
 // "ExtraFieldsCount", and the arrays of texts "State" (successive polls) and
 // "ExtraFields"; a missing key answers "0" ("ExtraFields": none), and past
-// the last object every exchange gets these defaults.
+// the last object every exchange gets these defaults. "CreateFails": true
+// makes that exchange's driver object one that cannot be created.
 //
 // Calls (tools/calls_*.cpp):
 //   init [INIFILE]   the initialisation export, with a host error manager
