@@ -8,6 +8,7 @@
 #include "commands/layer_state.h"
 #include "commands/operations.h"
 #include "driver/port_settings.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/commands.h"
 
@@ -77,15 +78,10 @@ constexpr std::array<Operation, 51> kOperations{{
     {"EmitirDuplicado", EmitirDuplicado},
 }};
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 }  // namespace
 
 std::optional<std::size_t> FindOperation(std::string_view name) {
-    name = WithoutTrailingBlanks(name);
+    name = text::TrimRight(name);
     for (std::size_t i = 0; i < kOperations.size(); ++i)
         if (kOperations[i].name == name) return i + 1;
     return std::nullopt;

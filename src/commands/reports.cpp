@@ -190,9 +190,7 @@ std::string ReportFileNameOf(std::string_view answer) {
 }
 
 std::optional<std::string> PlainFileName(std::string_view name) {
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    name = text::Trim(name);
     if (const auto separator = name.find_last_of("\\/:"); separator != std::string_view::npos)
         name.remove_prefix(separator + 1);
     // A leading "." also covers "." and "..", hidden files and the

@@ -1,12 +1,12 @@
 #include "tallowbrindsey/string_theory.h"
 
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace tallowbrindsey {
 
 std::string Clip(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+    return std::string(text::TrimRight(text));
 }
 
 void StringTheory::Split(std::string_view separator) {
