@@ -2,12 +2,15 @@
 // as the host passed it, and the call's working buffers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "tallowbrindsey/record.h"
 
 namespace tallowbrindsey::commands {
+
+struct RequestObject;  // the copier's reading of the request
 
 struct Call {
     Call() = default;
@@ -18,6 +21,7 @@ struct Call {
     std::string command_text;
     std::string record_text;
     std::string json_text;
+    std::shared_ptr<const RequestObject> request_object;  // built by the first copy of the call
 };
 
 }  // namespace tallowbrindsey::commands

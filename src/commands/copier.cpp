@@ -1,6 +1,9 @@
 #include "commands/copier.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/string_theory.h"
@@ -8,8 +11,6 @@
 namespace tallowbrindsey::commands {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 bool EqualsUpper(std::string_view name, std::string_view upper) {
     if (name.size() != upper.size()) return false;
@@ -40,26 +41,84 @@ std::string ToJsonText(std::string bytes) {
     return text;
 }
 
-std::string FromJsonText(const std::string& text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0xC0 && b <= 0xC3 && i + 1 < text.size()) {
-            bytes.push_back(static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
-        } else {
-            bytes.push_back(text[i]);
+}  // namespace
+
+// The request as the copy reads it, built once per call: its members in
+// declaration order (the first field of a name only), each value as the
+// value hook gave it, found by name through a hash index.
+struct RequestObject {
+    struct Scalar {
+        bool integer = false;  // an integer field whose value reads as a whole number
+        std::int64_t number = 0;
+        std::string text;      // the bytes of a text value
+    };
+    struct Member {
+        std::string name;  // after the name rule
+        enum class Kind : std::uint8_t { kScalar, kArray, kObject } kind = Kind::kScalar;
+        Scalar scalar;
+        std::vector<Scalar> elements;
+        std::unique_ptr<RequestObject> object;
+    };
+
+    const Member* Find(std::string_view name) const {
+        if (slots.empty()) return nullptr;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) return nullptr;
+            const Member& member = members[slots[i] - 1];
+            if (member.name == name) return &member;
         }
     }
-    return bytes;
+
+    // The free slot for a new name; null when the name is taken.
+    std::uint32_t* FreeSlot(std::string_view name) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) return &slots[i];
+            if (members[slots[i] - 1].name == name) return nullptr;
+        }
+    }
+
+    void Reserve(std::size_t fields) {
+        std::size_t size = 4;
+        while (size < 2 * fields) size *= 2;
+        slots.assign(size, 0);
+        members.reserve(fields);
+    }
+
+    // The request's own bytes, so that a changed request is read again.
+    RecordView view;
+    std::vector<Member> members;
+    std::vector<std::uint32_t> slots;  // member position + 1; 0 is free
+};
+
+namespace {
+
+using Scalar = RequestObject::Scalar;
+using Member = RequestObject::Member;
+
+// The name rule into a buffer kept for the next name.
+std::string_view CopyNameInto(std::string_view name, std::string& buffer) {
+    const auto end = name.find_last_not_of(' ');
+    name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos || colon >= 5) return name;
+    buffer.assign(name.substr(colon + 1));
+    for (char& c : buffer)
+        if (c == ':') c = '_';
+    return buffer;
 }
 
-// One value as the request holds it: texts as strings (a zero-terminated
-// text with its own trailing blanks), integers as numbers, packed decimals
-// as strings of their exact decimal text, so no reader rounds them.
-Json WriteValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset) {
+// One value as the request holds it: a zero-terminated text with its own
+// trailing blanks, integers as numbers, packed decimals as their exact text.
+// The value hook sees the name as the JSON text writes it.
+Scalar ReadValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset) {
     std::string value;
-    if (type.kind == FieldKind::ZText) {
+    if (type.kind == FieldKind::Text) {
+        // What lies past the size reads as blanks, and blanks are clipped.
+        const std::size_t n = offset < source.view.size ? std::min<std::size_t>(type.length, source.view.size - offset) : 0;
+        value = Clip({reinterpret_cast<const char*>(source.view.data) + (n ? offset : 0), n});
+    } else if (type.kind == FieldKind::ZText) {
         // Up to the zero byte, the capacity or the size, its own blanks kept.
         if (offset < source.view.size) {
             const std::size_t end = std::min<std::size_t>(source.view.size - offset, type.length);
@@ -69,70 +128,138 @@ Json WriteValue(const Source& source, const std::string& name, const FieldType& 
     } else {
         value = ValueText(source, type, offset);
     }
-    value = AdjustValue(name, std::move(value));
+    value = trace::On() ? AdjustValue(ToJsonText(name), std::move(value)) : AdjustValue(name, std::move(value));
+    Scalar scalar;
     if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
-        if (const auto number = Decimal::Parse(value); number && number->ToInt64()) return *number->ToInt64();
+        if (const auto number = Decimal::Parse(value)) {
+            if (const auto whole = number->ToInt64()) {
+                scalar.integer = true;
+                scalar.number = *whole;
+                return scalar;
+            }
+        }
     }
-    return ToJsonText(std::move(value));
+    scalar.text = std::move(value);
+    return scalar;
 }
 
-Json WriteObject(const Source& source, const Layout& layout, std::size_t base) {
-    Json object = Json::object();
+std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& layout, std::size_t base) {
+    auto object = std::make_unique<RequestObject>();
+    object->Reserve(layout.Fields().size());
+    std::string buffer;
     for (const Field& field : layout.Fields()) {
-        const std::string name = ToJsonText(CopyName(field.name));
-        if (object.contains(name)) continue;  // the first field of a name counts
+        const std::string_view name = CopyNameInto(field.name, buffer);
+        std::uint32_t* slot = object->FreeSlot(name);
+        if (!slot) continue;  // the first field of a name counts
+        Member& member = object->members.emplace_back();
+        *slot = static_cast<std::uint32_t>(object->members.size());
+        member.name = name;
         const std::size_t offset = base + field.offset;
         if (field.type.kind == FieldKind::Group) {
-            object[name] = WriteObject(source, *field.type.group, offset);
+            member.kind = Member::Kind::kObject;
+            member.object = ReadObject(source, *field.type.group, offset);
         } else if (field.type.IsArray()) {
-            Json array = Json::array();
+            member.kind = Member::Kind::kArray;
+            member.elements.reserve(field.type.count);
             for (std::uint32_t i = 0; i < field.type.count; ++i)
-                array.push_back(WriteValue(source, name, field.type, offset + i * field.type.ElementSize()));
-            object[name] = std::move(array);
+                member.elements.push_back(ReadValue(source, member.name, field.type, offset + i * field.type.ElementSize()));
         } else {
-            object[name] = WriteValue(source, name, field.type, offset);
+            member.scalar = ReadValue(source, member.name, field.type, offset);
         }
     }
     return object;
 }
 
-std::string ScalarText(const Json& value) {
-    if (value.is_string()) return FromJsonText(value.get_ref<const std::string&>());
-    if (value.is_number_integer()) return value.dump();
-    return {};
+void AssignScalar(OwnRecord& destination, const FieldType& type, std::size_t offset, const Scalar& value) {
+    if (value.integer) destination.Assign(type, offset, std::to_string(value.number));
+    else destination.Assign(type, offset, value.text);
 }
 
-void ReadObject(const Json& object, const Layout& layout, std::size_t base, OwnRecord& destination) {
+void Fill(const RequestObject& object, const Layout& layout, std::size_t base, OwnRecord& destination) {
+    std::string buffer;
     for (const Field& field : layout.Fields()) {
-        const auto member = object.find(ToJsonText(CopyName(field.name)));
-        if (member == object.end()) continue;
+        const Member* member = object.Find(CopyNameInto(field.name, buffer));
+        if (!member) continue;
         const std::size_t offset = base + field.offset;
         if (field.type.kind == FieldKind::Group) {
-            if (member->is_object()) ReadObject(*member, *field.type.group, offset, destination);
+            if (member->kind == Member::Kind::kObject) Fill(*member->object, *field.type.group, offset, destination);
         } else if (field.type.IsArray()) {
-            if (!member->is_array()) continue;
-            const std::size_t n = std::min<std::size_t>(member->size(), field.type.count);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Json& element = (*member)[i];
-                if (element.is_string() || element.is_number_integer())
-                    destination.Assign(field.type, offset + i * field.type.ElementSize(), ScalarText(element));
-            }
-        } else if (member->is_string() || member->is_number_integer()) {
-            destination.Assign(field.type, offset, ScalarText(*member));
+            if (member->kind != Member::Kind::kArray) continue;
+            const std::size_t n = std::min<std::size_t>(member->elements.size(), field.type.count);
+            for (std::size_t i = 0; i < n; ++i)
+                AssignScalar(destination, field.type, offset + i * field.type.ElementSize(), member->elements[i]);
+        } else if (member->kind == Member::Kind::kScalar) {
+            AssignScalar(destination, field.type, offset, member->scalar);
         }
     }
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest as it stands (the texts are valid UTF-8 by ToJsonText).
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        switch (c) {
+            case '"': out.append("\\\""); break;
+            case '\\': out.append("\\\\"); break;
+            case '\b': out.append("\\b"); break;
+            case '\f': out.append("\\f"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            case '\t': out.append("\\t"); break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendJsonValue(std::string& out, const Scalar& value) {
+    if (value.integer) out.append(std::to_string(value.number));
+    else AppendJsonString(out, ToJsonText(value.text));
+}
+
+// The request as one JSON text, compact, members in declaration order.
+void AppendJsonObject(std::string& out, const RequestObject& object) {
+    out.push_back('{');
+    bool first = true;
+    for (const Member& member : object.members) {
+        if (!first) out.push_back(',');
+        first = false;
+        AppendJsonString(out, ToJsonText(member.name));
+        out.push_back(':');
+        switch (member.kind) {
+            case Member::Kind::kScalar: AppendJsonValue(out, member.scalar); break;
+            case Member::Kind::kObject: AppendJsonObject(out, *member.object); break;
+            case Member::Kind::kArray: {
+                out.push_back('[');
+                for (std::size_t i = 0; i < member.elements.size(); ++i) {
+                    if (i) out.push_back(',');
+                    AppendJsonValue(out, member.elements[i]);
+                }
+                out.push_back(']');
+                break;
+            }
+        }
+    }
+    out.push_back('}');
+}
+
+bool SameView(const RecordView& a, const RecordView& b) {
+    return a.data == b.data && a.size == b.size && a.layout == b.layout;
 }
 
 }  // namespace
 
 std::string CopyName(std::string_view name) {
-    std::string result(Clip(name));
-    const auto colon = result.find(':');
-    if (colon == std::string::npos || colon >= 5) return result;
-    result.erase(0, colon + 1);
-    for (char& c : result)
-        if (c == ':') c = '_';
-    return result;
+    std::string buffer;
+    return std::string(CopyNameInto(name, buffer));
 }
 
 std::string AdjustValue(std::string_view name, std::string value) {
@@ -157,13 +284,23 @@ std::string AdjustValue(std::string_view name, std::string value) {
 void CopyGroupByNames(Call& call, OwnRecord& destination) {
     destination.Clear();
     if (!call.request.layout) return;
-    const Source source{call.request};
-    call.json_text = WriteObject(source, *call.request.layout, 0).dump();
-    trace::Step("SavejSon=", call.json_text);
-    const Json parsed = Json::parse(call.json_text, nullptr, false);
-    if (parsed.is_object()) ReadObject(parsed, destination.GetLayout(), 0, destination);
-    call.json_text = parsed.dump();
-    trace::Step("jSon=", call.json_text);
+    // With the trace on, every copy writes the request again, so that its
+    // value hook lines and its JSON texts are traced at every copy.
+    const bool on = trace::On();
+    if (on || !call.request_object || !SameView(call.request_object->view, call.request)) {
+        std::shared_ptr<RequestObject> object = ReadObject(Source{call.request}, *call.request.layout, 0);
+        object->view = call.request;
+        call.request_object = std::move(object);
+    }
+    const RequestObject& object = *call.request_object;
+    if (on) {
+        call.json_text.clear();
+        AppendJsonObject(call.json_text, object);
+        trace::Step("SavejSon=", call.json_text);
+    }
+    Fill(object, destination.GetLayout(), 0, destination);
+    // Read back, the JSON text is the one written.
+    if (on) trace::Step("jSon=", call.json_text);
 }
 
 }  // namespace tallowbrindsey::commands
