@@ -10,7 +10,10 @@ struct Loader {
         tallowbrindsey::ConfigureTraceFromEnvironment();
         tallowbrindsey::api::StartUp();
     }
-    ~Loader() { tallowbrindsey::api::ShutDown(); }
+    ~Loader() {
+        tallowbrindsey::api::ShutDown();
+        tallowbrindsey::FlushTrace();
+    }
 };
 
 const Loader g_loader;
