@@ -88,11 +88,42 @@ struct RequestObject {
 
     // The request's own bytes, so that a changed request is read again.
     RecordView view;
+    // Read with the trace on: the value hook's lines and the JSON text, for
+    // every copy of the call to trace again.
+    bool traced = false;
+    std::vector<std::string> value_lines;
+    std::string json_text;
     std::vector<Member> members;
     std::vector<std::uint32_t> slots;  // member position + 1; 0 is free
 };
 
 namespace {
+
+// The value hook; its step lines go to lines where given, else to the trace.
+std::string Adjust(std::string_view name, std::string value, std::vector<std::string>* lines) {
+    const bool on = lines || trace::On();
+    const auto step = [&](auto... parts) {
+        if (!lines) return trace::Step(parts...);
+        std::string& line = lines->emplace_back();
+        line.reserve((parts.size() + ...));
+        (line.append(parts), ...);
+    };
+    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    int shift = 0;
+    if (EqualsUpper(name, "PRECIOUNITARIO")) {
+        if (on) step(std::string_view("entro preciounitario"));
+        shift = 4;
+    } else if (EqualsUpper(name, "TASAIVA")) {
+        shift = 2;
+    }
+    // A blank value stays blank; a text that spells no number is not a
+    // price or a rate, and goes on unchanged for the printer to refuse.
+    if (shift) {
+        if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
+    }
+    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    return value;
+}
 
 using Scalar = RequestObject::Scalar;
 using Member = RequestObject::Member;
@@ -112,7 +143,8 @@ std::string_view CopyNameInto(std::string_view name, std::string& buffer) {
 // One value as the request holds it: a zero-terminated text with its own
 // trailing blanks, integers as numbers, packed decimals as their exact text.
 // The value hook sees the name as the JSON text writes it.
-Scalar ReadValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset) {
+Scalar ReadValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset,
+                 std::vector<std::string>* lines) {
     std::string value;
     if (type.kind == FieldKind::Text) {
         // What lies past the size reads as blanks, and blanks are clipped.
@@ -128,7 +160,7 @@ Scalar ReadValue(const Source& source, const std::string& name, const FieldType&
     } else {
         value = ValueText(source, type, offset);
     }
-    value = trace::On() ? AdjustValue(ToJsonText(name), std::move(value)) : AdjustValue(name, std::move(value));
+    value = lines || trace::On() ? Adjust(ToJsonText(name), std::move(value), lines) : Adjust(name, std::move(value), nullptr);
     Scalar scalar;
     if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
         if (const auto number = Decimal::Parse(value)) {
@@ -143,7 +175,8 @@ Scalar ReadValue(const Source& source, const std::string& name, const FieldType&
     return scalar;
 }
 
-std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& layout, std::size_t base) {
+std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& layout, std::size_t base,
+                                          std::vector<std::string>* lines) {
     auto object = std::make_unique<RequestObject>();
     object->Reserve(layout.Fields().size());
     std::string buffer;
@@ -157,14 +190,15 @@ std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& la
         const std::size_t offset = base + field.offset;
         if (field.type.kind == FieldKind::Group) {
             member.kind = Member::Kind::kObject;
-            member.object = ReadObject(source, *field.type.group, offset);
+            member.object = ReadObject(source, *field.type.group, offset, lines);
         } else if (field.type.IsArray()) {
             member.kind = Member::Kind::kArray;
             member.elements.reserve(field.type.count);
             for (std::uint32_t i = 0; i < field.type.count; ++i)
-                member.elements.push_back(ReadValue(source, member.name, field.type, offset + i * field.type.ElementSize()));
+                member.elements.push_back(
+                    ReadValue(source, member.name, field.type, offset + i * field.type.ElementSize(), lines));
         } else {
-            member.scalar = ReadValue(source, member.name, field.type, offset);
+            member.scalar = ReadValue(source, member.name, field.type, offset, lines);
         }
     }
     return object;
@@ -262,40 +296,29 @@ std::string CopyName(std::string_view name) {
     return std::string(CopyNameInto(name, buffer));
 }
 
-std::string AdjustValue(std::string_view name, std::string value) {
-    const bool on = trace::On();
-    if (on) trace::Step("pName=", name, " pvalue=", Clip(value));
-    int shift = 0;
-    if (EqualsUpper(name, "PRECIOUNITARIO")) {
-        trace::Step("entro preciounitario");
-        shift = 4;
-    } else if (EqualsUpper(name, "TASAIVA")) {
-        shift = 2;
-    }
-    // A blank value stays blank; a text that spells no number is not a
-    // price or a rate, and goes on unchanged for the printer to refuse.
-    if (shift) {
-        if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
-    }
-    if (on) trace::Step("After pName=", name, " pvalue=", Clip(value));
-    return value;
-}
+std::string AdjustValue(std::string_view name, std::string value) { return Adjust(name, std::move(value), nullptr); }
 
 void CopyGroupByNames(Call& call, OwnRecord& destination) {
     destination.Clear();
     if (!call.request.layout) return;
-    // With the trace on, every copy writes the request again, so that its
-    // value hook lines and its JSON texts are traced at every copy.
     const bool on = trace::On();
-    if (on || !call.request_object || !SameView(call.request_object->view, call.request)) {
-        std::shared_ptr<RequestObject> object = ReadObject(Source{call.request}, *call.request.layout, 0);
+    const auto& kept = call.request_object;
+    if (!kept || !SameView(kept->view, call.request) || (on && !kept->traced)) {
+        // With the trace on, the value hook's lines and the JSON text are
+        // kept for the next copies of the call to trace them again.
+        std::vector<std::string> lines;
+        std::shared_ptr<RequestObject> object =
+            ReadObject(Source{call.request}, *call.request.layout, 0, on ? &lines : nullptr);
         object->view = call.request;
+        object->traced = on;
+        object->value_lines = std::move(lines);
+        if (on) AppendJsonObject(object->json_text, *object);
         call.request_object = std::move(object);
     }
     const RequestObject& object = *call.request_object;
     if (on) {
-        call.json_text.clear();
-        AppendJsonObject(call.json_text, object);
+        for (const std::string& line : object.value_lines) trace::Line(line);
+        call.json_text = object.json_text;
         trace::Step("SavejSon=", call.json_text);
     }
     Fill(object, destination.GetLayout(), 0, destination);

@@ -35,6 +35,11 @@ void Step(const Parts&... parts) {
     detail::Emit(line);
 }
 
+// A line written as it stands.
+inline void Line(std::string_view text) {
+    if (On()) detail::Emit(text);
+}
+
 void Enter(std::string_view procedure);
 void Leave(std::string_view procedure);
 
