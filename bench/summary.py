@@ -5,6 +5,8 @@ import json
 import sys
 
 WIRE_US = 19000.0
+# Exchanges of one call: the report's opening, its 1000 chunks and the end.
+EXCHANGES = {"report1000": 1002}
 SCALE = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
@@ -26,12 +28,12 @@ def shown(us):
 
 def main(path):
     t = medians(path)
-    print(f"\n{'operation':<12}{'INI':<8}{'trace':<7}{'median':>12}{'of 19 ms':>12}")
+    print(f"\n{'operation':<12}{'INI':<8}{'trace':<7}{'median':>12}{'of 19 ms per exchange':>24}")
     for name, us in t.items():
         if not name.startswith("Table/"):
             continue
         _, op, ini, trace = name.split("/")
-        print(f"{op:<12}{ini[4:]:<8}{trace[6:]:<7}{shown(us)}{us / WIRE_US * 1000:>10.2f}‰")
+        print(f"{op:<12}{ini[4:]:<8}{trace[6:]:<7}{shown(us)}{us / EXCHANGES.get(op, 1) / WIRE_US * 1000:>22.2f}‰")
     width = {int(n.rsplit(":", 1)[1]): us for n, us in t.items() if n.startswith("Width/")}
     print(f"\n{'fields':<8}{'median':>12}{'of 19 ms':>12}")
     for n in sorted(width):
