@@ -21,7 +21,9 @@ struct Call {
     std::string command_text;
     std::string record_text;
     std::string json_text;
-    std::shared_ptr<const RequestObject> request_object;  // built by the first copy of the call
+    // Read by the first copy of the call: the request does not change while
+    // the call runs.
+    std::shared_ptr<const RequestObject> request_object;
 };
 
 }  // namespace tallowbrindsey::commands
