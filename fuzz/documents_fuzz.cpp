@@ -1,15 +1,21 @@
 // Random requests, by names and by position, for the document opening, the
 // customer's data, the item lines and the text lines, in random order and
 // with any document type: each call sends the one command its family calls
-// for (or none), and the layer's word is always a whole result when stored.
+// for (or none), the driver receives exactly the fields of its record, none
+// with a zero byte, and the layer's word is always a whole result when
+// stored; or the call is refused with the failure form, nothing sent and the
+// layer unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commands/families.h"
 #include "commands/layer_state.h"
+#include "driver/exchange.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 
 namespace tb = tallowbrindsey;
@@ -38,6 +44,26 @@ tb::FieldType RandomType(FuzzedDataProvider& in) {
             return tb::field::Decimal(digits, in.ConsumeIntegralInRange<std::uint8_t>(0, digits));
         }
     }
+}
+
+// The fields of each command: the code, the word and those of its record.
+std::size_t FieldCount(const std::string& code) {
+    static const std::map<std::string, std::size_t> kCounts{
+        {"0A01", 2}, {"0E01", 2},  {"0B01", 14}, {"0D01", 14}, {"1001", 29}, {"0B02", 17},
+        {"0A02", 17}, {"0D02", 17}, {"1002", 18}, {"0E02", 3},  {"0E03", 32},
+    };
+    const auto it = kCounts.find(code);
+    return it == kCounts.end() ? 0 : it->second;
+}
+
+// Names the broken check before stopping.
+[[noreturn]] void Fail(int line) {
+    std::fprintf(stderr, "oracle broken at line %d\n", line);
+    std::abort();
+}
+
+bool IsRefusal(const std::string& answer) {
+    return answer.starts_with("1,Error: ") && answer.ends_with(" is not a number|2,|3,|4,");
 }
 
 std::vector<std::string> Sent(const tb::ScriptedDriver& script) {
@@ -87,16 +113,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string operation = kOperations[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kOperations) - 1)];
 
         const std::string before = tb::commands::State().extendido;
+        const std::int32_t type_before = tb::commands::State().current_document_type;
         script->ClearCalls();
-        tb::SendComando(operation, request);
+        tb::driver::ClearAnswerList();  // so a call that sends nothing answers ""
+        const std::string answer = tb::SendComando(operation, request);
         const auto sent = Sent(*script);
+        const auto received = script->ReceivedFields();
         const std::int32_t type = tb::commands::State().current_document_type;
-        const std::string code = Expected(operation, type);
-        if (code.empty() ? !sent.empty() : sent.size() != 1 || sent[0].rfind(code + "|", 0) != 0) std::abort();
         const std::string& word = tb::commands::State().extendido;
+        if (IsRefusal(answer)) {
+            if (!sent.empty() || type != type_before || word != before) Fail(__LINE__);
+            continue;
+        }
+        const std::string code = Expected(operation, type);
+        if (code.empty() ? !sent.empty() : sent.size() != 1 || sent[0].rfind(code + "|", 0) != 0) Fail(__LINE__);
+        // Each field whole: as many as the record has, none with a zero byte.
+        if (received.size() != sent.size()) Fail(__LINE__);
+        for (const auto& fields : received) {
+            if (fields.empty() || fields.size() != FieldCount(fields.front())) Fail(__LINE__);
+            for (const auto& field : fields)
+                if (field.find('\0') != std::string::npos) Fail(__LINE__);
+        }
         const bool builds = operation == "AbrirDocumento" ||
                             (operation == "ImprimirItem" && tb::commands::FamilyOf(type) != Family::kGenerica);
-        if (builds ? word.size() != 20 : word != before) std::abort();
+        if (builds ? word.size() != 20 : word != before) Fail(__LINE__);
     }
     return 0;
 }

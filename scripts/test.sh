@@ -2,10 +2,11 @@
 # Builds and runs every test: the normal build, then AddressSanitizer with
 # UndefinedBehaviorSanitizer, then the threading tests (ctest label
 # "threads") under ThreadSanitizer, then each fuzz target for a short time.
+# JOBS limits the build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 configure_build() {  # build folder, cmake arguments...
   local dir=$1; shift

@@ -14,13 +14,16 @@
 namespace tbhost {
 
 struct Host {
-    bool raw = false;  // print results with their trailing blanks
+    bool raw = false;         // print results with their trailing blanks
+    bool transcript = false;  // print each call beside its answer
+    std::string call;         // the line being run, for the transcript
+    bool answered = false;    // the line being run has printed its answer
     std::unique_ptr<tallowbrindsey::ErrorManager> error_manager;
     std::unique_ptr<tallowbrindsey::IniManager> ini_manager;
     std::unique_ptr<tallowbrindsey::ScriptedDriver> scripted_driver;  // --driver FILE
 
     // Prints one call's text result on a line of its own.
-    void Print(const std::string& result) const;
+    void Print(const std::string& result);
 };
 
 // A call gets its words (the call's name first) and answers an error text

@@ -2,7 +2,12 @@
 // standard input and runs them in order in one process, printing each
 // call's text result on a line of its own.
 //
-//   tallowbrindsey [--trace] [--raw] [--driver JSONFILE] [/switch ...] [FILE]
+//   tallowbrindsey [OPTION]... [/SWITCH]... [--] [FILE]
+//
+// Options (getopt_long): --help, --trace, --transcript, --raw,
+// --driver FILE; see Usage() below. Arguments that begin with "/" before
+// "--" are the library's switches (it reads the command line itself);
+// after "--" any argument, an absolute path too, is the script.
 //
 // --driver JSONFILE puts a scripted driver in place of the simulated
 // printer: one JSON object per exchange, in order, with the text keys
@@ -30,7 +35,12 @@
 //   email FILE       the e-mail export; FILE is a JSON object of the
 //                    request's fields (calls_notify_email.cpp)
 //   # ...            a comment
+#include <getopt.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -46,7 +56,17 @@ namespace tb = tallowbrindsey;
 
 namespace tbhost {
 
-void Host::Print(const std::string& result) const { std::cout << (raw ? result : tb::Clip(result)) << '\n'; }
+void Host::Print(const std::string& result) {
+    const std::string text = raw ? result : tb::Clip(result);
+    if (!transcript) {
+        std::cout << text << '\n';
+        return;
+    }
+    // The call, then its answer; an empty answer shows as "".
+    std::cout << (answered ? std::string(call.size(), ' ') : call) << " -> " << (text.empty() ? "\"\"" : text)
+              << '\n';
+    answered = true;
+}
 
 }  // namespace tbhost
 
@@ -58,8 +78,10 @@ using namespace tbhost;
 // blanks separate, a word that begins with "#" starts a comment, single
 // quotes keep everything, double quotes keep all but
 // \" and \\, a backslash outside quotes keeps the next character. None when
-// a quote is left open.
-std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
+// a quote is left open. `call_end` gets where the words end (a comment or
+// the end of the line).
+std::optional<std::vector<std::string>> SplitWords(const std::string& line, std::size_t& call_end) {
+    call_end = line.size();
     std::vector<std::string> words;
     std::string word;
     bool in_word = false;
@@ -71,7 +93,10 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
             in_word = false;
             continue;
         }
-        if (!in_word && c == '#') break;  // a comment runs to the end of the line
+        if (!in_word && c == '#') {  // a comment runs to the end of the line
+            call_end = i;
+            break;
+        }
         in_word = true;
         if (c == '\'') {
             const auto end = line.find('\'', i + 1);
@@ -113,7 +138,8 @@ int Run(Host& host, std::istream& in) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto words = SplitWords(line);
+        std::size_t call_end = 0;
+        const auto words = SplitWords(line, call_end);
         std::optional<std::string> error;
         if (!words) {
             error = "unbalanced quote";
@@ -122,7 +148,11 @@ int Run(Host& host, std::istream& in) {
         } else if (const auto call = Calls().find((*words)[0]); call == Calls().end()) {
             error = "unknown call \"" + (*words)[0] + "\"";
         } else {
+            const auto call_start = line.find_first_not_of(" \t");
+            host.call = tb::Clip(line.substr(call_start, call_end - call_start));
+            host.answered = false;
             error = call->second(host, *words);
+            if (!error && host.transcript && !host.answered) std::cout << host.call << " -> (no answer)\n";
         }
         if (error) {
             std::cerr << "tallowbrindsey: line " << number << ": " << *error << '\n';
@@ -132,32 +162,97 @@ int Run(Host& host, std::istream& in) {
     return 0;
 }
 
+constexpr const char* kSynopsis = "usage: tallowbrindsey [OPTION]... [/SWITCH]... [--] [FILE]\n";
+
+void Usage(std::FILE* out) {
+    std::fputs(kSynopsis, out);
+    std::fputs(
+        "Runs host calls of the library, one per line, from FILE (standard input\n"
+        "when FILE is missing or \"-\"), and prints each call's result.\n"
+        "\n"
+        "  -h, --help          print this help and exit\n"
+        "      --trace         write the library's trace to standard error, from\n"
+        "                      the lines it writes while it loads\n"
+        "      --transcript    print each call beside its answer: CALL -> ANSWER\n"
+        "      --raw           keep the trailing blanks of results\n"
+        "      --driver FILE   a scripted driver answers in place of the simulated\n"
+        "                      printer: one JSON object per exchange in FILE\n"
+        "\n"
+        "Arguments that begin with \"/\" are the library's switches (/neterrors,\n"
+        "/netall, ...); after \"--\" FILE may be any path, an absolute one too.\n"
+        "Exit status: 0 when every call ran, 2 on a usage error or a line that\n"
+        "cannot be run.\n",
+        out);
+}
+
+int UsageError() {
+    std::fputs(kSynopsis, stderr);
+    std::fputs("Try 'tallowbrindsey --help' for more.\n", stderr);
+    return 2;
+}
+
+// The library reads TALLOWBRINDSEY_TRACE when it loads, before main: to
+// catch those lines the host starts itself again with the variable set.
+void TraceFromLoading(char** original_argv) {
+    const char* current = std::getenv("TALLOWBRINDSEY_TRACE");
+    if (current && (std::strcmp(current, "stderr") == 0 || std::strcmp(current, "1") == 0)) return;
+    ::setenv("TALLOWBRINDSEY_TRACE", "stderr", 1);
+    ::execv("/proc/self/exe", original_argv);
+    // No second start: trace from here on.
+    tb::SetTraceSink(tb::MakeStderrTraceSink());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // getopt_long may reorder argv; a second start needs it as given.
+    std::vector<char*> original_argv(argv, argv + argc + 1);
+    enum : int { kTrace = 256, kTranscript, kRaw, kDriver };
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"trace", no_argument, nullptr, kTrace},
+        {"transcript", no_argument, nullptr, kTranscript},
+        {"raw", no_argument, nullptr, kRaw},
+        {"driver", required_argument, nullptr, kDriver},
+        {nullptr, 0, nullptr, 0},
+    };
     Host host;
+    bool trace = false;
+    std::optional<std::string> driver;
     std::optional<std::string> file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--trace") {
-            tb::SetTraceSink(tb::MakeStderrTraceSink());
-        } else if (arg == "--raw") {
-            host.raw = true;
-        } else if (arg == "--driver" && i + 1 < argc) {
-            if (const auto error = LoadScriptedDriver(host, argv[++i])) {
-                std::cerr << "tallowbrindsey: " << *error << '\n';
-                return 2;
-            }
-        } else if (!arg.empty() && arg[0] == '/') {
-            // A switch of the library's: it reads the command line itself.
-        } else if (!file && arg != "-") {
-            file = arg;
-        } else if (arg != "-") {
-            std::cerr << "usage: tallowbrindsey [--trace] [--raw] [--driver JSONFILE] [/switch ...] [FILE]\n";
+    auto take_file = [&](const char* arg) {
+        if (file) return false;
+        file = arg;
+        return true;
+    };
+    // "-" first: arguments come back in order, so "/switch" and FILE are seen
+    // where they stand and getopt stops at "--".
+    for (int c; (c = ::getopt_long(argc, argv, "-h", kOptions, nullptr)) != -1;) {
+        switch (c) {
+            case 'h':
+                Usage(stdout);
+                return 0;
+            case kTrace: trace = true; break;
+            case kTranscript: host.transcript = true; break;
+            case kRaw: host.raw = true; break;
+            case kDriver: driver = optarg; break;
+            case 1:
+                if (optarg[0] == '/') break;  // a switch of the library's
+                if (!take_file(optarg)) return UsageError();
+                break;
+            default: return UsageError();  // getopt_long has said what is wrong
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        if (!take_file(argv[i])) return UsageError();
+    if (trace) TraceFromLoading(original_argv.data());
+    if (driver) {
+        if (const auto error = LoadScriptedDriver(host, *driver)) {
+            std::cerr << "tallowbrindsey: " << *error << '\n';
             return 2;
         }
     }
-    if (!file) return Run(host, std::cin);
+    if (!file || *file == "-") return Run(host, std::cin);
     std::ifstream in(*file);
     if (!in) {
         std::cerr << "tallowbrindsey: cannot read " << *file << '\n';

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tallowbrindsey/error_manager.h"
+#include "tallowbrindsey/export.h"
 #include "tallowbrindsey/ini_manager.h"
 
 namespace tallowbrindsey {
@@ -14,10 +15,10 @@ namespace tallowbrindsey {
 // each manager given (not null) replaces the library's own; later calls
 // change nothing. The host keeps ownership and must keep them alive until
 // the library is unloaded.
-void TallowbrindseyInit(ErrorManager* error_manager, IniManager* ini_manager);
+TALLOWBRINDSEY_API void TallowbrindseyInit(ErrorManager* error_manager, IniManager* ini_manager);
 
 // Export TALLOWBRINDSEY:KILL@F. Has no effect: shut-down work happens when
 // the library is unloaded.
-void TallowbrindseyKill();
+TALLOWBRINDSEY_API void TallowbrindseyKill();
 
 }  // namespace tallowbrindsey

@@ -29,9 +29,9 @@
 // - A text read as a number: blanks around it are ignored, then an optional
 //   "+" or "-", decimal digits with at most one "." and at least one digit.
 //   A blank text is 0. Any other text (letters, "1,5", an exponent) is no
-//   number: where only a number will do it reads as 0; the copy by names
-//   keeps it as given (below), and the unit price and VAT rate scaling
-//   leaves it unchanged.
+//   number: an option read for an extension word reads it as 0; where it
+//   would fill a number position that is sent, TIPODOCUMENTO or a scaled
+//   value, the call is refused (below).
 // - The copy by names scales a value named PRECIOUNITARIO by 10000 and one
 //   named TASAIVA by 100 (names compared in upper case, after the name rule
 //   below), exactly: 12.5 gives 125000, 12.3456 gives 123456, 21.00 gives
@@ -48,13 +48,24 @@
 // - A packed decimal's text has all its declared places: 12.5 in a field of
 //   two places is 12.50; a field of no places has no point.
 // - A record of the operation's own never holds a number other than the
-//   one it was given: a value that does not fit its number field (more
+//   one it was given: a number that does not fit its number field (more
 //   integer digits or places than declared, an integer outside its type's
-//   range, a text that is no number) is kept whole beside the record and
-//   sent exactly as given, so that the printer, which knows its limits,
-//   refuses it and the refusal reaches the host in the answer text. A text
-//   longer than a text field keeps its leading characters, as assignment
-//   does.
+//   range) is kept whole beside the record and sent exactly as given, so
+//   that the printer, which knows its limits, refuses it and the refusal
+//   reaches the host in the answer text. A text longer than a text field
+//   keeps its leading characters, as assignment does.
+// - Number positions carry numbers only. When a value that is no number,
+//   or a packed decimal of the request that holds none (a digit half-byte
+//   above 9, a field cut by the request's size), would fill a number field
+//   that is sent, TIPODOCUMENTO, or PRECIOUNITARIO or TASAIVA, the call
+//   sends nothing, leaves the document type and GLO:Extendido as they were
+//   and answers "1,Error: NAME is not a number|2,|3,|4,". A request sent
+//   as given is refused the same way for such a packed decimal.
+// - Every field reaches the printer whole, in its own position: a "|"
+//   inside a text stays in it. A text ends at its first zero byte.
+// - An option written as decimal text in an extension word stays within
+//   its range: below 0 it is written 0, and an 8-bit field above 255 (a
+//   number kept whole) 255; so a word never holds "-".
 // - An array field is one position of the command text: its elements one
 //   after the other with nothing between them (texts to their full width,
 //   so that each keeps its place), trailing blanks dropped at the end.
@@ -66,12 +77,13 @@
 #include <string>
 #include <string_view>
 
+#include "tallowbrindsey/export.h"
 #include "tallowbrindsey/record.h"
 
 namespace tallowbrindsey {
 
 // Export SCC.
-std::string SendComando(std::string_view operation, const RecordView& request);
+TALLOWBRINDSEY_API std::string SendComando(std::string_view operation, const RecordView& request);
 
 inline std::string SendComando(std::string_view operation, const Record& request) {
     return SendComando(operation, request.View());

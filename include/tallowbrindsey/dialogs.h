@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
@@ -25,6 +27,6 @@ using MessageBoxHandler = std::function<MessageButton(const MessageBox&)>;
 
 // Sets the handler that answers every box (null: the desktop shows them,
 // or the default button answers). Returns the previous one.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+TALLOWBRINDSEY_API MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 }  // namespace tallowbrindsey

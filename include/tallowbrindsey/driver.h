@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 inline constexpr const char* kFiscalDriverProgId = "EpsonFiscalDriver.EpsonFiscalDriver";
@@ -37,7 +39,7 @@ inline constexpr std::int32_t kMaxExtraFields = 1000;
 
 // Where a driver object reports its events, property changes and
 // property-edit requests. The exchange window receives them and ignores them.
-class DriverEventSink {
+class TALLOWBRINDSEY_API DriverEventSink {
 public:
     virtual ~DriverEventSink() = default;
     virtual void OnEvent(const std::string& name) = 0;
@@ -48,7 +50,7 @@ public:
 // The driver object: the methods and properties of the printer maker's
 // driver that the exchange uses. Property setters are Set...; property reads
 // give texts. Calls come from the thread of the exchange, one at a time.
-class FiscalDriver {
+class TALLOWBRINDSEY_API FiscalDriver {
 public:
     virtual ~FiscalDriver() = default;
 
@@ -60,6 +62,14 @@ public:
     virtual std::string LastError() = 0;
     // The command text, fields joined by "|", as one text.
     virtual void SendCommandComplete(const std::string& command) = 0;
+    // The command as its fields, each whole: a "|" inside a field stays in
+    // it. What the exchange calls; a driver that knows only the text gets
+    // the fields joined by "|" (the same text for a host's own Send).
+    virtual void SendCommandFields(const std::vector<std::string>& fields) {
+        std::string command;
+        for (std::size_t i = 0; i < fields.size(); ++i) command.append(i ? "|" : "").append(fields[i]);
+        SendCommandComplete(command);
+    }
     // "2" while the printer is busy.
     virtual std::string State() = 0;
     virtual std::string FiscalStatus() = 0;
@@ -82,14 +92,14 @@ using DriverFactory = std::function<std::unique_ptr<FiscalDriver>()>;
 // Registers the factory under the ProgID (a null factory removes the entry)
 // and returns the one it replaces. Thread-safe; applies from the next
 // creation of a driver object.
-DriverFactory RegisterDriverFactory(const std::string& prog_id, DriverFactory factory);
+TALLOWBRINDSEY_API DriverFactory RegisterDriverFactory(const std::string& prog_id, DriverFactory factory);
 
 // The default entry again: the simulated printer under kFiscalDriverProgId.
-void RestoreDefaultDriver();
+TALLOWBRINDSEY_API void RestoreDefaultDriver();
 
 // The texts of the answer list of the last exchange, position 1 first, as
 // the readers (printer.h) give them; empty before the first exchange.
-std::vector<std::string> LastAnswerList();
+TALLOWBRINDSEY_API std::vector<std::string> LastAnswerList();
 
 // The busy wait of an exchange: after sending, while the driver's State
 // reads 2, the exchange pauses and polls again, at most max_pauses times;
@@ -101,7 +111,7 @@ struct BusyWait {
 };
 
 // Thread-safe; applies from the next exchange. Negative values count as 0.
-void SetBusyWait(BusyWait wait);
-BusyWait GetBusyWait();
+TALLOWBRINDSEY_API void SetBusyWait(BusyWait wait);
+TALLOWBRINDSEY_API BusyWait GetBusyWait();
 
 }  // namespace tallowbrindsey

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
-class ErrorManager {
+class TALLOWBRINDSEY_API ErrorManager {
 public:
     virtual ~ErrorManager() = default;
 

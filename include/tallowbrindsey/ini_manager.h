@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 // What a window keeps of itself between calls.
@@ -28,7 +30,7 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-class IniManager {
+class TALLOWBRINDSEY_API IniManager {
 public:
     static constexpr const char* kUnknown = "---Unknown---";
     static constexpr const char* kBookkeepingSection = "__Dont_Touch_Me__";

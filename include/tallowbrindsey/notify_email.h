@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 // The request record's fields, for hosts that build it here. Texts are
@@ -27,7 +29,7 @@ inline constexpr std::size_t kEmailStatusSize = 256;
 
 // The request as the fixed layout of kEmailRequestSize bytes that SND
 // takes: each text cut to its field's width and padded with blanks.
-std::string LayOutEmailRequest(const EmailRequest& request);
+TALLOWBRINDSEY_API std::string LayOutEmailRequest(const EmailRequest& request);
 
 // Export SND: sends e-mail through the SMTP server of section "EMAIL" of the
 // current INI manager. `request` is the fixed layout (a shorter text reads
@@ -37,6 +39,6 @@ std::string LayOutEmailRequest(const EmailRequest& request);
 // Returns kEmailStatusSize characters, padded with blanks: "Email Sent
 // Successfully", "Bummer! Send Failed. " and the error, or blank when no
 // message was sent.
-std::string SendEmailSpooler(std::string_view request);
+TALLOWBRINDSEY_API std::string SendEmailSpooler(std::string_view request);
 
 }  // namespace tallowbrindsey

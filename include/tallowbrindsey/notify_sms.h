@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 // The request record: four texts of 255 characters at offsets 0, 255, 510
@@ -32,7 +34,7 @@ inline constexpr std::size_t kSmsStatusWidth = 255;
 
 // Lays out a request from its four values, each cut or padded with blanks
 // to 255 characters.
-std::string MakeSmsRequest(std::string_view api_key, std::string_view alias, std::string_view phone,
+TALLOWBRINDSEY_API std::string MakeSmsRequest(std::string_view api_key, std::string_view alias, std::string_view phone,
                            std::string_view message);
 
 // Export SMS: sends the SMS of the request (read within the text passed;
@@ -43,6 +45,6 @@ std::string MakeSmsRequest(std::string_view api_key, std::string_view alias, std
 // without a line end, to "./LogSMS.txt"), or the error text when no answer
 // came (the file is then left as it was), or blanks when the application
 // shut down meanwhile. Runs on the caller's thread.
-std::string SendSMSSpooler(std::string_view request);
+TALLOWBRINDSEY_API std::string SendSMSSpooler(std::string_view request);
 
 }  // namespace tallowbrindsey

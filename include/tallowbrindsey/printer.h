@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tallowbrindsey/export.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey {
@@ -12,19 +13,19 @@ namespace tallowbrindsey {
 // the serial port. The command's text is cut at "|" into the fields sent;
 // afterwards the object holds those fields as its lines. The printer's
 // answer is left in the answer list.
-void Send(std::int32_t port, StringTheory& command);
+TALLOWBRINDSEY_API void Send(std::int32_t port, StringTheory& command);
 
 // Export GETEXTRAFIELD@Fl: answer position n + 4 (0 the return code, -1 the
 // printer status, -2 the fiscal status, -3 the driver's last error).
-std::string GetExtraField(std::int32_t n);
+TALLOWBRINDSEY_API std::string GetExtraField(std::int32_t n);
 // Export STATUSFISCAL@F: answer position 2.
-std::string StatusFiscal();
+TALLOWBRINDSEY_API std::string StatusFiscal();
 // Export PRINTERFISCAL@F: answer position 3.
-std::string PrinterFiscal();
+TALLOWBRINDSEY_API std::string PrinterFiscal();
 
 // Export KILL@F: when an exchange window is open, releases its driver object
 // and posts the window its close event; otherwise changes nothing. May be
 // called from any thread.
-void Kill();
+TALLOWBRINDSEY_API void Kill();
 
 }  // namespace tallowbrindsey

@@ -22,6 +22,8 @@
 //   nested record (group)       its own layout's bytes; its offsets count
 //                               from the group's start
 //
+// A text of n characters reads up to its first zero byte (blanks after it),
+// as a zero-terminated one does, so no zero byte reaches a command.
 // Reads never go past a record's size: the part of a text past the size
 // reads as blanks, a zero-terminated text ends at the size when no zero byte
 // comes first, and a number or packed decimal that does not lie wholly
@@ -38,13 +40,15 @@
 #include <utility>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 class Layout;
 
 enum class FieldKind : std::uint8_t { Text, ZText, U8, I16, I32, Decimal, Group };
 
-struct FieldType {
+struct TALLOWBRINDSEY_API FieldType {
     FieldKind kind = FieldKind::Text;
     std::uint32_t length = 0;   // Text: its characters; ZText: its characters at most
     std::uint8_t digits = 0;    // Decimal: all digits, 1 to 31
@@ -59,14 +63,14 @@ struct FieldType {
 
 // The field types, as the record tables write them.
 namespace field {
-FieldType Text(std::uint32_t characters);
-FieldType ZText(std::uint32_t characters);
-FieldType U8();
-FieldType I16();
-FieldType I32();
-FieldType Decimal(std::uint8_t digits, std::uint8_t places);
-FieldType Group(Layout layout);
-FieldType Array(FieldType element, std::uint32_t count);  // not of groups, not nested
+TALLOWBRINDSEY_API FieldType Text(std::uint32_t characters);
+TALLOWBRINDSEY_API FieldType ZText(std::uint32_t characters);
+TALLOWBRINDSEY_API FieldType U8();
+TALLOWBRINDSEY_API FieldType I16();
+TALLOWBRINDSEY_API FieldType I32();
+TALLOWBRINDSEY_API FieldType Decimal(std::uint8_t digits, std::uint8_t places);
+TALLOWBRINDSEY_API FieldType Group(Layout layout);
+TALLOWBRINDSEY_API FieldType Array(FieldType element, std::uint32_t count);  // not of groups, not nested
 }  // namespace field
 
 struct Field {
@@ -76,7 +80,7 @@ struct Field {
 };
 
 // An ordered list of fields at byte offsets.
-class Layout {
+class TALLOWBRINDSEY_API Layout {
 public:
     Layout() = default;
     // Fields at consecutive offsets with no gaps, in the order given.
@@ -86,18 +90,22 @@ public:
     std::size_t Size() const { return size_; }
     // The first field of the name; null when there is none.
     const Field* Find(std::string_view name) const;
+    // Records in a chain of nested ones, this one included: 1 without groups.
+    int Depth() const { return depth_; }
 
 private:
     friend class LayoutBuilder;
     std::vector<Field> fields_;
     std::size_t size_ = 0;
+    int depth_ = 1;
 };
 
 // Builds a layout; throws std::invalid_argument for a type out of its
 // limits (a text or array of 0 or more than 16777216, digits outside 1 to 31
-// or places above digits, an array of groups or of arrays, a field ending
-// past 256 MiB).
-class LayoutBuilder {
+// or places above digits, an array of groups or of arrays, a group without a
+// layout, records nested more than 32 deep, a field ending past 256 MiB),
+// also when the type was made by hand.
+class TALLOWBRINDSEY_API LayoutBuilder {
 public:
     // At the offset where the previous field ended (0 for the first).
     LayoutBuilder& Add(std::string name, FieldType type);
@@ -120,7 +128,7 @@ struct RecordView {
 
 // A record that owns its bytes, made blank: texts all blanks, zero-terminated
 // texts empty, numbers zero.
-class Record {
+class TALLOWBRINDSEY_API Record {
 public:
     explicit Record(Layout layout);
 

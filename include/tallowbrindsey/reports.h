@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
 // Follow-ups sent because of an "S", at most, per conversation.
@@ -35,7 +37,7 @@ inline constexpr std::int32_t kDefaultReportFollowUpLimit = 10000;
 
 // Sets the limit for every later conversation; a negative limit reads as 0
 // (only the follow-up that always goes out). Thread-safe.
-void SetReportFollowUpLimit(std::int32_t limit);
-std::int32_t ReportFollowUpLimit();
+TALLOWBRINDSEY_API void SetReportFollowUpLimit(std::int32_t limit);
+TALLOWBRINDSEY_API std::int32_t ReportFollowUpLimit();
 
 }  // namespace tallowbrindsey

@@ -20,6 +20,9 @@
 //   "ClosePort()"                method calls and property sets
 //   "LastError", "State", "FiscalStatus", "PrinterStatus", "ReturnCode",
 //   "ExtraFieldsCount"           property reads
+// The exchange hands its command over as fields (SendCommandFields); the
+// call is recorded as "SendCommandComplete(TEXT)" with the fields joined by
+// "|", and the fields themselves, whole, in ReceivedFields().
 // Thread-safe. Only one ScriptedDriver may be alive at a time; its
 // destructor puts back the factory it replaced.
 #pragma once
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/export.h"
 
 namespace tallowbrindsey {
 
@@ -46,7 +50,7 @@ struct ScriptedAnswer {
     bool create_fails = false;              // this exchange's creations fail
 };
 
-class ScriptedDriver {
+class TALLOWBRINDSEY_API ScriptedDriver {
 public:
     explicit ScriptedDriver(std::string prog_id = kFiscalDriverProgId);
     ~ScriptedDriver();
@@ -56,6 +60,8 @@ public:
     // The answer of the next exchange that has none yet.
     void Queue(ScriptedAnswer answer);
     std::vector<std::string> Calls() const;
+    // The fields of each command received, in order (cleared with the calls).
+    std::vector<std::vector<std::string>> ReceivedFields() const;
     void ClearCalls();
     // Driver objects created so far.
     std::int32_t Creations() const;

@@ -7,11 +7,14 @@
 // exchanges; each exchange gets a driver object of its own that talks to it.
 //
 // A command text is "CODE|EXTENSION|field|field...": CODE and EXTENSION are
-// four hexadecimal digits; the data fields follow. Answers:
+// four hexadecimal digits; the data fields follow. From the exchange it
+// takes the fields as a list, each whole (a "|" inside one stays in it). Answers:
 //   ReturnCode     0 accepted; 1 unknown command; 2 not valid in the present
 //                  state (no document, a document of another kind open, no
 //                  report or duplicate in progress); 3 a field the command
-//                  needs is missing or malformed (the code itself included)
+//                  needs is missing or malformed (the code itself included),
+//                  or an amount, a line or a document's total or payments
+//                  would go beyond +-100 000 000 000 (never wrapped)
 //   FiscalStatus   bit 0 (1): the last command was not accepted;
 //                  bit 12 (4096): a fiscal document (invoice, ticket, credit
 //                  note) is open; bit 13 (8192): a non-fiscal one (DNFH,
@@ -103,10 +106,11 @@
 #include <vector>
 
 #include "tallowbrindsey/driver.h"
+#include "tallowbrindsey/export.h"
 
 namespace tallowbrindsey {
 
-class SimulatedPrinter {
+class TALLOWBRINDSEY_API SimulatedPrinter {
 public:
     struct Answer {
         std::int32_t return_code = 0;

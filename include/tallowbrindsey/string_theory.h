@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
-class StringTheory {
+class TALLOWBRINDSEY_API StringTheory {
 public:
     StringTheory() = default;
     explicit StringTheory(std::string value) : value_(std::move(value)) {}
@@ -47,6 +49,6 @@ private:
 };
 
 // Trailing blanks removed.
-std::string Clip(std::string_view text);
+TALLOWBRINDSEY_API std::string Clip(std::string_view text);
 
 }  // namespace tallowbrindsey

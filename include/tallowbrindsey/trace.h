@@ -23,9 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tallowbrindsey/export.h"
+
 namespace tallowbrindsey {
 
-class TraceSink {
+class TALLOWBRINDSEY_API TraceSink {
 public:
     virtual ~TraceSink() = default;
     virtual void Write(std::string_view line) = 0;
@@ -35,7 +37,7 @@ public:
 };
 
 // Keeps every line, for tests and hosts that check the trace.
-class CaptureTraceSink final : public TraceSink {
+class TALLOWBRINDSEY_API CaptureTraceSink final : public TraceSink {
 public:
     void Write(std::string_view line) override;
     std::vector<std::string> Lines() const;
@@ -47,14 +49,14 @@ private:
 };
 
 // Standard error, or a file appended to.
-std::shared_ptr<TraceSink> MakeStderrTraceSink();
-std::shared_ptr<TraceSink> MakeFileTraceSink(const std::string& path);
+TALLOWBRINDSEY_API std::shared_ptr<TraceSink> MakeStderrTraceSink();
+TALLOWBRINDSEY_API std::shared_ptr<TraceSink> MakeFileTraceSink(const std::string& path);
 
 // Replaces the sink (null: no trace). Returns the previous one.
-std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<TraceSink> sink);
+TALLOWBRINDSEY_API std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<TraceSink> sink);
 
 // Reads TALLOWBRINDSEY_TRACE and sets the sink it names.
-void ConfigureTraceFromEnvironment();
+TALLOWBRINDSEY_API void ConfigureTraceFromEnvironment();
 
 // Flushes the current sink.
 void FlushTrace();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tallowbrindsey/record.h"
 
@@ -19,6 +20,7 @@ struct Call {
     std::string_view operation;
     RecordView request;
     std::string command_text;
+    std::vector<std::string> command_fields;  // the command text's fields, each whole
     std::string record_text;
     std::string json_text;
     // Read by the first copy of the call: the request does not change while

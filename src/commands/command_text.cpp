@@ -1,8 +1,9 @@
 #include "commands/command_text.h"
 
 #include "commands/layer_state.h"
+#include "commands/own_record.h"
+#include "driver/exchange.h"
 #include "platform/trace_internal.h"
-#include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
@@ -12,28 +13,47 @@ std::string_view ClipView(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
+
+std::string Joined(const std::vector<std::string>& fields, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < fields.size(); ++i) text.append(i > from ? "|" : "").append(fields[i]);
+    return text;
+}
 }  // namespace
 
 void BuildCommandText(Call& call, std::string_view code, std::string_view extension, const Source* data) {
+    std::vector<std::string>& fields = call.command_fields;
+    fields.assign({std::string(ClipView(code)), std::string(ClipView(extension))});
     std::string& text = call.command_text;
-    text.clear();
-    text.append(ClipView(code)).append("|").append(ClipView(extension));
+    text.assign(fields[0]).append("|").append(fields[1]);
     if (data) text.push_back('|');
     trace::Step("1=", text);
     if (data) {
-        call.record_text.clear();
-        if (data->view.layout) AppendRecordText(*data, *data->view.layout, 0, call.record_text);
+        if (data->view.layout) AppendRecordFields(*data, *data->view.layout, 0, fields);
+        // A record without fields still gives the empty position after the "|".
+        if (fields.size() == 2) fields.emplace_back();
+        call.record_text = Joined(fields, 2);
         trace::Step("2=", call.record_text);
         text += call.record_text;
     }
     trace::Step("3=", text);
 }
 
-void SendFiscalCommand(Call& call, std::string_view code, std::string_view extension, const Source* data) {
-    BuildCommandText(call, code, extension, data);
-    StringTheory command(call.command_text);
-    Send(State().printer_com_port, command);
+void SendCommandFields(Call& call) {
+    driver::SendFields(State().printer_com_port, call.command_fields);
     trace::Step("SERIALIZADO=", call.command_text);
+}
+
+bool SendFiscalCommand(Call& call, std::string_view code, std::string_view extension, const Source* data) {
+    if (data && data->view.layout) {
+        if (const auto field = UnreadableField(*data, *data->view.layout, 0)) {
+            RefuseNoNumber(*field);
+            return false;
+        }
+    }
+    BuildCommandText(call, code, extension, data);
+    SendCommandFields(call);
+    return true;
 }
 
 }  // namespace tallowbrindsey::commands

@@ -9,12 +9,19 @@
 
 namespace tallowbrindsey::commands {
 
-// Builds the command text in call.command_text, with its step lines "1=",
-// "2=" (only with data) and "3=".
+// Builds the command in call.command_fields (each field whole) and its text
+// in call.command_text, with its step lines "1=", "2=" (only with data) and
+// "3=".
 void BuildCommandText(Call& call, std::string_view code, std::string_view extension, const Source* data);
 
-// Builds the command text and hands it to Send on PrinterComPort for one
-// exchange; the answer is in the answer list when it returns.
-void SendFiscalCommand(Call& call, std::string_view code, std::string_view extension, const Source* data);
+// Hands the fields as they stand in call.command_fields to the exchange on
+// PrinterComPort, whole, and writes "SERIALIZADO=".
+void SendCommandFields(Call& call);
+
+// Builds the command and sends it for one exchange; the answer is in the
+// answer list when it returns. A data record holding a packed decimal that
+// holds no number is not sent: the answer list is the failure form naming
+// the field, and the result false.
+bool SendFiscalCommand(Call& call, std::string_view code, std::string_view extension, const Source* data);
 
 }  // namespace tallowbrindsey::commands

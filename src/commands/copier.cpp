@@ -48,9 +48,10 @@ std::string ToJsonText(std::string bytes) {
 // value hook gave it, found by name through a hash index.
 struct RequestObject {
     struct Scalar {
-        bool integer = false;  // an integer field whose value reads as a whole number
+        bool integer = false;     // an integer field whose value reads as a whole number
+        bool unreadable = false;  // a packed decimal that holds no number: JSON null
         std::int64_t number = 0;
-        std::string text;      // the bytes of a text value
+        std::string text;         // the bytes of a text value
     };
     struct Member {
         std::string name;  // after the name rule
@@ -146,11 +147,7 @@ std::string_view CopyNameInto(std::string_view name, std::string& buffer) {
 Scalar ReadValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset,
                  std::vector<std::string>* lines) {
     std::string value;
-    if (type.kind == FieldKind::Text) {
-        // What lies past the size reads as blanks, and blanks are clipped.
-        const std::size_t n = offset < source.view.size ? std::min<std::size_t>(type.length, source.view.size - offset) : 0;
-        value = Clip({reinterpret_cast<const char*>(source.view.data) + (n ? offset : 0), n});
-    } else if (type.kind == FieldKind::ZText) {
+    if (type.kind == FieldKind::ZText) {
         // Up to the zero byte, the capacity or the size, its own blanks kept.
         if (offset < source.view.size) {
             const std::size_t end = std::min<std::size_t>(source.view.size - offset, type.length);
@@ -162,6 +159,10 @@ Scalar ReadValue(const Source& source, const std::string& name, const FieldType&
     }
     value = lines || trace::On() ? Adjust(ToJsonText(name), std::move(value), lines) : Adjust(name, std::move(value), nullptr);
     Scalar scalar;
+    if (!IsReadable(source, type, offset)) {
+        scalar.unreadable = true;
+        return scalar;
+    }
     if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
         if (const auto number = Decimal::Parse(value)) {
             if (const auto whole = number->ToInt64()) {
@@ -205,7 +206,8 @@ std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& la
 }
 
 void AssignScalar(OwnRecord& destination, const FieldType& type, std::size_t offset, const Scalar& value) {
-    if (value.integer) destination.Assign(type, offset, std::to_string(value.number));
+    if (value.unreadable) destination.AssignUnreadable(type, offset);
+    else if (value.integer) destination.Assign(type, offset, std::to_string(value.number));
     else destination.Assign(type, offset, value.text);
 }
 
@@ -255,7 +257,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void AppendJsonValue(std::string& out, const Scalar& value) {
-    if (value.integer) out.append(std::to_string(value.number));
+    if (value.unreadable) out.append("null");
+    else if (value.integer) out.append(std::to_string(value.number));
     else AppendJsonString(out, ToJsonText(value.text));
 }
 

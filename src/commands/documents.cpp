@@ -149,6 +149,11 @@ const Opening& OpeningOf(Family family) {
 std::optional<std::string> AbrirDocumento(Call& call, std::string_view) {
     OwnRecord options(kOpcionesAbrirDocumento);
     CopyGroupByNames(call, options);
+    // A type that is no number opens nothing and changes nothing.
+    if (options.HoldsNoNumber("TIPODOCUMENTO")) {
+        RefuseNoNumber("TIPODOCUMENTO");
+        return std::nullopt;
+    }
 
     // The new type counts before anything else, whatever the printer answers.
     LayerState& state = State();
@@ -181,6 +186,10 @@ std::optional<std::string> CargarDatosCliente(Call& call, std::string_view) {
         if (row.type_first) {
             const Field& type = customer.GetLayout().Fields().front();
             customer.Assign(type.type, type.offset, std::to_string(state.current_document_type));
+        }
+        if (const auto field = customer.FieldWithoutNumber()) {
+            RefuseNoNumber(*field);
+            break;
         }
         const Source data = customer.AsSource();
         SendFiscalCommand(call, row.code, state.extendido, &data);

@@ -171,6 +171,16 @@ std::string WholeText(const OwnRecord& fields, std::string_view name) {
     return text == "-0" ? "0" : text;
 }
 
+// A decimal-digit option as the word writes it: within its field's range
+// (0 to 255 for an 8-bit field, never below 0), so a word never holds "-".
+std::string DigitsText(const OwnRecord& fields, std::string_view name) {
+    const std::string text = WholeText(fields, name);
+    if (text.starts_with('-')) return "0";
+    const Field* field = fields.GetLayout().Find(name);
+    if (field && field->type.kind == FieldKind::U8 && (text.size() > 3 || std::stoi(text) > 255)) return "255";
+    return text;
+}
+
 void PutInFront(std::string& word, const std::string& piece) { word = (piece + word).substr(0, 4); }
 
 // The ticket item: a line of the options' values first, then the common steps.
@@ -262,7 +272,7 @@ std::string BuildExtension(const OwnRecord& options, std::string_view operation,
                 switch (part.kind) {
                     case Part::kFixed: piece += part.text; break;
                     case Part::kDigit: piece += MakeDigit(source, part.bits); break;
-                    case Part::kDecimalText: piece += WholeText(source, part.field); break;
+                    case Part::kDecimalText: piece += DigitsText(source, part.field); break;
                 }
             }
             PutInFront(word, piece);

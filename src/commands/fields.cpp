@@ -27,13 +27,16 @@ std::int64_t ReadInt(const RecordView& view, const FieldType& type, std::size_t 
     }
 }
 
-// The characters of a text value, blank padding included.
+// The characters of a text value, blank padding included. A text ends at
+// its first zero byte (blanks after it), so no zero byte reaches a command.
 std::string RawText(const RecordView& view, const FieldType& type, std::size_t offset) {
     if (type.kind == FieldKind::Text) {
         std::string text(type.length, ' ');
         if (offset < view.size) {
             const std::size_t n = std::min<std::size_t>(type.length, view.size - offset);
-            std::memcpy(text.data(), view.data + offset, n);
+            const auto* begin = reinterpret_cast<const char*>(view.data + offset);
+            const auto* zero = static_cast<const char*>(std::memchr(begin, 0, n));
+            std::memcpy(text.data(), begin, zero ? static_cast<std::size_t>(zero - begin) : n);
         }
         return text;
     }
@@ -98,6 +101,26 @@ Decimal ValueNumber(const Source& source, const FieldType& type, std::size_t off
     return {};
 }
 
+bool IsReadable(const Source& source, const FieldType& type, std::size_t offset) {
+    if (type.kind != FieldKind::Decimal) return true;
+    const std::size_t size = type.ElementSize();
+    return Within(source.view, offset, size) && Decimal::FromPacked({source.view.data + offset, size}, type.places);
+}
+
+std::optional<std::string> UnreadableField(const Source& source, const Layout& layout, std::size_t base) {
+    for (const Field& field : layout.Fields()) {
+        const std::size_t offset = base + field.offset;
+        if (field.type.kind == FieldKind::Group) {
+            if (auto inner = UnreadableField(source, *field.type.group, offset)) return inner;
+            continue;
+        }
+        const std::size_t count = field.type.IsArray() ? field.type.count : 1;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!IsReadable(source, field.type, offset + i * field.type.ElementSize())) return field.name;
+    }
+    return std::nullopt;
+}
+
 std::string FieldText(const Source& source, const Field& field, std::size_t base) {
     const std::size_t offset = base + field.offset;
     if (!field.type.IsArray()) return ValueText(source, field.type, offset);
@@ -121,23 +144,22 @@ std::string FieldText(const Source& source, const Field& field, std::size_t base
 
 namespace {
 
-void AppendFields(const Source& source, const Layout& layout, std::size_t base, std::string& out, bool& first) {
+}  // namespace
+
+void AppendRecordFields(const Source& source, const Layout& layout, std::size_t base, std::vector<std::string>& out) {
     for (const Field& field : layout.Fields()) {
         if (field.type.kind == FieldKind::Group) {
-            AppendFields(source, *field.type.group, base + field.offset, out, first);
+            AppendRecordFields(source, *field.type.group, base + field.offset, out);
             continue;
         }
-        if (!first) out.push_back('|');
-        first = false;
-        out += FieldText(source, field, base);
+        out.push_back(FieldText(source, field, base));
     }
 }
 
-}  // namespace
-
 void AppendRecordText(const Source& source, const Layout& layout, std::size_t base, std::string& out) {
-    bool first = true;
-    AppendFields(source, layout, base, out, first);
+    std::vector<std::string> fields;
+    AppendRecordFields(source, layout, base, fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) out.append(i ? "|" : "").append(fields[i]);
 }
 
 Stored Assign(std::span<std::byte> bytes, const FieldType& type, std::size_t offset, std::string_view value) {

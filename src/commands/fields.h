@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/decimal.h"
 #include "tallowbrindsey/record.h"
@@ -36,9 +37,18 @@ Decimal ValueNumber(const Source& source, const FieldType& type, std::size_t off
 // blanks removed.
 std::string FieldText(const Source& source, const Field& field, std::size_t base);
 
-// A record's fields joined by "|" in declaration order, nested records
+// A record's fields in declaration order, one text each, nested records
 // flattened into their fields: appended to out.
+void AppendRecordFields(const Source& source, const Layout& layout, std::size_t base, std::vector<std::string>& out);
+
+// The same fields joined by "|": appended to out.
 void AppendRecordText(const Source& source, const Layout& layout, std::size_t base, std::string& out);
+
+// False for a packed decimal whose bytes hold no number: a digit half-byte
+// above 9, or the field not wholly within the record's size.
+bool IsReadable(const Source& source, const FieldType& type, std::size_t offset);
+// The name of the first field (or element) of a layout that is not readable.
+std::optional<std::string> UnreadableField(const Source& source, const Layout& layout, std::size_t base);
 
 enum class Stored {
     kExact,    // the field holds the value

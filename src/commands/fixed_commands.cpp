@@ -3,12 +3,14 @@
 // establishment lines, and the two status readers.
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "commands/command_text.h"
 #include "commands/copier.h"
 #include "commands/layer_state.h"
 #include "commands/operations.h"
 #include "commands/own_record.h"
+#include "driver/exchange.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/string_theory.h"
@@ -135,9 +137,11 @@ std::string RawZText(const OwnRecord& record, std::string_view name) {
     return std::string(begin, strnlen(begin, field->type.length));
 }
 
-void SendEstablishment(const std::string& text) {
-    StringTheory command(text);
-    Send(State().printer_com_port, command);
+// The fields whole, so a "|" in the text stays in it.
+void SendEstablishment(Call& call, std::vector<std::string> fields) {
+    call.command_text.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) call.command_text.append(i ? "|" : "").append(fields[i]);
+    driver::SendFields(State().printer_com_port, std::move(fields));
 }
 
 std::optional<std::string> GetEstablecimiento(Call& call, const FixedCommand& row) {
@@ -146,9 +150,8 @@ std::optional<std::string> GetEstablecimiento(Call& call, const FixedCommand& ro
     const std::string linea = RawZText(establecimiento, "LINEA");
     const auto digits = LineDigits(linea);
     if (!digits) return std::nullopt;
-    call.command_text.assign(row.code).append("|").append(*digits);
     trace::Step("GELinea=", linea);
-    SendEstablishment(call.command_text);
+    SendEstablishment(call, {std::string(row.code), *digits});
     return std::nullopt;
 }
 
@@ -157,9 +160,7 @@ std::optional<std::string> SetEstablecimiento(Call& call, const FixedCommand& ro
     CopyGroupByNames(call, establecimiento);
     const auto digits = LineDigits(RawZText(establecimiento, "LINEA"));
     if (!digits) return std::nullopt;
-    call.command_text.assign(row.code).append("|").append(*digits).append("|");
-    call.command_text += RawZText(establecimiento, "TEXTO");
-    SendEstablishment(call.command_text);
+    SendEstablishment(call, {std::string(row.code), *digits, RawZText(establecimiento, "TEXTO")});
     return std::nullopt;
 }
 

@@ -12,8 +12,8 @@
 #include "commands/layer_state.h"
 #include "commands/operations.h"
 #include "commands/own_record.h"
+#include "driver/exchange.h"
 #include "platform/trace_internal.h"
-#include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
@@ -87,9 +87,14 @@ const Layout kItem1002 = ItemLayout(&ItemField::dnfh);
 
 const Layout kTexto0E02{{"TEXTO", field::Text(150)}};
 
+// The thirty lines of text, one position each.
 constexpr std::size_t kLines = 30;
 constexpr std::size_t kLineWidth = 150;
-const Layout kLineasTexto0E03{{"LINEADETEXTO", field::Array(field::Text(kLineWidth), kLines)}};
+const Layout kLineasTexto0E03 = [] {
+    LayoutBuilder builder;
+    for (std::size_t n = 0; n < kLines; ++n) builder.Add("LINEADETEXTO", field::Text(kLineWidth));
+    return builder.Build();
+}();
 
 // ImprimirItem by the family in progress; a generic document has no row and
 // prints a plain text line.
@@ -119,16 +124,11 @@ void SendTextLine(Call& call, std::string_view extension) {
 
 // The request's first thirty lines of 150 bytes, read by position: what lies
 // past its size is blank.
-std::string RequestLines(const RecordView& request) {
-    std::string lines(kLines * kLineWidth, ' ');
-    const std::size_t size = request.data ? std::min(request.size, lines.size()) : 0;
-    if (size) std::memcpy(lines.data(), request.data, size);
+OwnRecord RequestLines(const RecordView& request) {
+    OwnRecord lines(kLineasTexto0E03);
+    const std::size_t size = request.data ? std::min(request.size, lines.Bytes().size()) : 0;
+    if (size) std::memcpy(lines.Bytes().data(), request.data, size);
     return lines;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 }  // namespace
@@ -146,10 +146,16 @@ std::optional<std::string> ImprimirItem(Call& call, std::string_view) {
     }
     OwnRecord options(*row->options);
     CopyGroupByNames(call, options);
-    state.extendido = BuildExtension(options, call.operation);
-    trace::Step("GLO:Extendido=", state.extendido);
+    const std::string word = BuildExtension(options, call.operation);
+    trace::Step("GLO:Extendido=", word);
     OwnRecord item(*row->item);
     CopyGroupByNames(call, item);
+    // A number position that would carry no number: nothing sent, the word kept.
+    if (const auto field = item.FieldWithoutNumber()) {
+        RefuseNoNumber(*field);
+        return std::nullopt;
+    }
+    state.extendido = word;
     const Source data = item.AsSource();
     SendFiscalCommand(call, row->code, state.extendido, &data);
     return std::nullopt;
@@ -160,22 +166,17 @@ std::optional<std::string> ImprimirTexto(Call& call, std::string_view) {
     return std::nullopt;
 }
 
+// Each line up to its first zero byte, trailing blanks removed.
 std::optional<std::string> ImprimirVariasLineas(Call& call, std::string_view) {
-    const std::string lines = RequestLines(call.request);
-    std::string& text = call.command_text;
-    text.clear();
-    text.append(kTextLines).append("|").append(kFixedWord);
-    for (std::size_t n = 0; n < kLines; ++n)
-        text.append("|").append(WithoutTrailingBlanks(std::string_view(lines).substr(n * kLineWidth, kLineWidth)));
-    StringTheory command(text);
-    Send(State().printer_com_port, command);
+    const OwnRecord lines = RequestLines(call.request);
+    std::vector<std::string> fields{std::string(kTextLines), std::string(kFixedWord)};
+    AppendRecordFields(lines.AsSource(), lines.GetLayout(), 0, fields);
+    driver::SendFields(State().printer_com_port, std::move(fields));
     return std::nullopt;
 }
 
 std::optional<std::string> ImprimirUnitario(Call& call, std::string_view) {
-    OwnRecord lines(kLineasTexto0E03);
-    const std::string request = RequestLines(call.request);
-    std::memcpy(lines.Bytes().data(), request.data(), request.size());
+    const OwnRecord lines = RequestLines(call.request);
     const Source data = lines.AsSource();
     SendFiscalCommand(call, kTextLines, State().extendido, &data);
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "commands/per_family.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/command_text.h"
@@ -23,31 +24,39 @@ void RunFamilyCommand(Call& call, std::string_view operation, std::span<const Fa
         table, [&](const FamilyCommand& candidate) { return candidate.operation == operation && candidate.family == family; });
     if (row == table.end()) return;
 
+    // The word is stored only once the data record is known to be sound.
     std::string word;
+    std::optional<std::string> stored;
     switch (row->word) {
         case Word::kBuilt:
         case Word::kBuiltUntraced: {
             OwnRecord options(*row->options);
             CopyGroupByNames(call, options);
-            State().extendido = BuildExtension(options, operation);
-            if (row->word == Word::kBuilt) trace::Step("GLO:Extendido=", State().extendido);
-            word = State().extendido;
+            stored = BuildExtension(options, operation);
+            if (row->word == Word::kBuilt) trace::Step("GLO:Extendido=", *stored);
+            word = *stored;
             break;
         }
         case Word::kFixed: word = kFixedWord; break;
         case Word::kFixedBlanking:
-            State().extendido = std::string(20, ' ');
-            trace::Step("GLO:Extendido=", State().extendido);
+            stored = std::string(20, ' ');
+            trace::Step("GLO:Extendido=", *stored);
             word = kFixedWord;
             break;
     }
 
     if (!row->data) {
+        if (stored) State().extendido = *stored;
         SendFiscalCommand(call, row->code, word, nullptr);
         return;
     }
     OwnRecord data(*row->data);
     CopyGroupByNames(call, data);
+    if (const auto field = data.FieldWithoutNumber()) {
+        RefuseNoNumber(*field);
+        return;
+    }
+    if (stored) State().extendido = *stored;
     if (row->trace_data) row->trace_data(data);
     const Source source = data.AsSource();
     SendFiscalCommand(call, row->code, word, &source);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint32_t kMaxLength = 1u << 24;
 constexpr std::size_t kMaxRecord = std::size_t{1} << 28;
+constexpr int kMaxNesting = 32;
 
 void Check(bool ok, const char* what) {
     if (!ok) throw std::invalid_argument(what);
@@ -114,7 +115,33 @@ const Field* Layout::Find(std::string_view name) const {
 
 LayoutBuilder& LayoutBuilder::Add(std::string name, FieldType type) { return AddAt(std::move(name), std::move(type), next_); }
 
+namespace {
+
+// A type made by hand meets the limits of the field functions; a group has
+// a layout and nests at most kMaxNesting records deep.
+void CheckType(const FieldType& type) {
+    switch (type.kind) {
+        case FieldKind::Text: Check(type.length >= 1 && type.length <= kMaxLength, "a text holds 1 to 16777216 characters"); break;
+        case FieldKind::ZText: Check(type.length <= kMaxLength, "a zero-terminated text holds at most 16777216 characters"); break;
+        case FieldKind::Decimal:
+            Check(type.digits >= 1 && type.digits <= 31 && type.places <= type.digits,
+                  "a packed decimal has 1 to 31 digits, places at most those");
+            break;
+        case FieldKind::Group:
+            Check(type.group != nullptr, "a group field has a layout");
+            Check(type.group->Depth() < kMaxNesting, "records nest at most 32 deep");
+            Check(!type.IsArray(), "an array holds single values of a plain type");
+            break;
+        default: break;
+    }
+    Check(type.count <= kMaxLength, "an array holds 1 to 16777216 elements");
+}
+
+}  // namespace
+
 LayoutBuilder& LayoutBuilder::AddAt(std::string name, FieldType type, std::size_t offset) {
+    CheckType(type);
+    if (type.kind == FieldKind::Group) layout_.depth_ = std::max(layout_.depth_, type.group->Depth() + 1);
     const std::size_t size = type.Size();
     Check(size <= kMaxRecord && offset <= kMaxRecord - size, "a record ends within 256 MiB");
     next_ = offset + size;

@@ -127,6 +127,9 @@ std::string DriverControl::LastError() {
 void DriverControl::SendCommandComplete(const std::string& command) {
     Apply([&](FiscalDriver& d) { d.SendCommandComplete(command); });
 }
+void DriverControl::SendCommandFields(const std::vector<std::string>& fields) {
+    Apply([&](FiscalDriver& d) { d.SendCommandFields(fields); });
+}
 std::string DriverControl::State() {
     return ReadText([](FiscalDriver& d) { return d.State(); });
 }

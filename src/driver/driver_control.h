@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tallowbrindsey/driver.h"
 
@@ -43,6 +44,7 @@ public:
     void OpenPort();
     std::string LastError();
     void SendCommandComplete(const std::string& command);
+    void SendCommandFields(const std::vector<std::string>& fields);
     std::string State();
     std::string FiscalStatus();
     std::string PrinterStatus();

@@ -62,8 +62,8 @@ ExchangeWindow* g_open = nullptr;
 
 class ExchangeWindow final : public platform::WindowBase {
 public:
-    ExchangeWindow(std::int32_t port, StringTheory& command)
-        : WindowBase("QuickWindow", "SendCommand"), port_(port), command_(command) {}
+    ExchangeWindow(std::int32_t port, StringTheory& command, const std::vector<std::string>* fields = nullptr)
+        : WindowBase("QuickWindow", "SendCommand"), port_(port), command_(command), fields_(fields) {}
 
     // From Kill, with g_open_mutex held.
     void KilledFromOutside() {
@@ -88,6 +88,7 @@ private:
 
     std::int32_t port_;
     StringTheory& command_;
+    const std::vector<std::string>* fields_;  // whole fields in place of the split text
     driver::DriverControl control_;
     ErrorManager* error_manager_ = nullptr;
     bool released_ = false;  // under g_open_mutex
@@ -149,11 +150,12 @@ void ExchangeWindow::AddDataField() {
     trace::Procedure procedure("AddDataField");
     std::vector<driver::DataField> fields;
     trace::Step("AddDataField=", command_.GetValue());
-    command_.Split("|");
-    trace::Step("Records AddDataField=", command_.Records());
-    fields.reserve(command_.Records());
+    if (!fields_) command_.Split("|");
+    const std::vector<std::string>& lines = fields_ ? *fields_ : command_.Lines();
+    trace::Step("Records AddDataField=", lines.size());
+    fields.reserve(lines.size());
     std::int32_t id = 0;
-    for (const auto& field : command_.Lines()) {
+    for (const auto& field : lines) {
         fields.push_back({++id, field.substr(0, driver::kMaxDataField)});
         trace::Step("GetLine AddDataField=", field);
     }
@@ -193,12 +195,15 @@ void ExchangeWindow::SendCommand() {
     answers.push_back({1, Clip(OpenPort())});
     trace::Step("DatosQ=", g_fields.size());
     std::string data;
+    std::vector<std::string> sent;
+    sent.reserve(g_fields.size());
     for (std::size_t i = 0; i < g_fields.size(); ++i) {
         if (i) data += '|';
         data += g_fields[i].datafield;
+        sent.push_back(g_fields[i].datafield);
     }
     trace::Step("sData=", data);
-    control_.SendCommandComplete(data);
+    control_.SendCommandFields(sent);
     if (driver::ReadDriverNumber(GetLastError()) != 0)
         trace::Step("Ultimo Error de comunicación=", control_.LastError());
 
@@ -269,6 +274,16 @@ void Send(std::int32_t port, StringTheory& command) {
     std::lock_guard lock(api::PrinterLock());
     trace::Procedure procedure(kProcedure);
     ExchangeWindow window(port, command);
+    window.Run();
+}
+
+void driver::SendFields(std::int32_t port, std::vector<std::string> fields) {
+    std::lock_guard lock(api::PrinterLock());
+    trace::Procedure procedure(kProcedure);
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) text.append(i ? "|" : "").append(fields[i]);
+    StringTheory command(text);
+    ExchangeWindow window(port, command, &fields);
     window.Run();
 }
 

@@ -18,6 +18,11 @@ struct DataField {
 // DatosQ: the fields of the last command sent.
 std::vector<DataField> FieldList();
 
+// One exchange as Send makes it, for a command of the library's own: the
+// fields are taken whole, not split at "|" (a "|" inside one stays in it),
+// and the trace shows them as the driver receives them.
+void SendFields(std::int32_t port, std::vector<std::string> fields);
+
 // Replaces RespuestaQ as a whole (texts cut to 63999 characters).
 void ReplaceAnswerList(std::vector<AnswerRecord> answers);
 

@@ -10,6 +10,7 @@ struct ScriptedDriver::Script {
     mutable std::mutex mutex;
     std::deque<ScriptedAnswer> queue;
     std::vector<std::string> calls;
+    std::vector<std::vector<std::string>> received;
     std::int32_t creations = 0;
     // The answer of the exchange in progress, which a failed creation of the
     // registration path keeps for the second try.
@@ -38,6 +39,13 @@ public:
     std::string LastError() override { return Read("LastError", answer_.last_error); }
     void SendCommandComplete(const std::string& command) override {
         Record("SendCommandComplete(" + command + ")");
+    }
+    void SendCommandFields(const std::vector<std::string>& fields) override {
+        {
+            std::lock_guard lock(script_->mutex);
+            script_->received.push_back(fields);
+        }
+        FiscalDriver::SendCommandFields(fields);
     }
     std::string State() override {
         const std::string state = polls_ < answer_.states.size() ? answer_.states[polls_] : "0";
@@ -121,9 +129,15 @@ std::vector<std::string> ScriptedDriver::Calls() const {
     return script_->calls;
 }
 
+std::vector<std::vector<std::string>> ScriptedDriver::ReceivedFields() const {
+    std::lock_guard lock(script_->mutex);
+    return script_->received;
+}
+
 void ScriptedDriver::ClearCalls() {
     std::lock_guard lock(script_->mutex);
     script_->calls.clear();
+    script_->received.clear();
 }
 
 std::int32_t ScriptedDriver::Creations() const {

@@ -151,11 +151,26 @@ Answer Open(Printer& p, const Command&, const std::string& family) {
     return Ok();
 }
 
+// Amounts and a document's totals stay within +-kMaxAmount (1/10000);
+// a command that would take one beyond is a bad field.
+constexpr std::int64_t kMaxAmount = 1'000'000'000'000'000;  // 100 000 000 000.0000
+constexpr std::int64_t kMaxDayTotal = 1000 * kMaxAmount;
+
+std::optional<std::int64_t> Sum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum) || sum > kMaxAmount || sum < -kMaxAmount) return std::nullopt;
+    return sum;
+}
+
 Answer Item(Printer& p, const Command& c, const std::string&) {
     const auto quantity = ReadDecimal(c.Field(8));
     const auto price = ReadDecimal(c.Field(9));
     if (!quantity || !price) return Fail(kBadField);
-    p.document->total += *quantity * (*price / 10000) / 10000;  // the price comes x10000
+    std::int64_t product = 0;  // the price comes x10000
+    if (__builtin_mul_overflow(*quantity, *price / 10000, &product)) return Fail(kBadField);
+    const auto total = Sum(p.document->total, product / 10000);
+    if (!total || product / 10000 > kMaxAmount || product / 10000 < -kMaxAmount) return Fail(kBadField);
+    p.document->total = *total;
     ++p.document->items;
     return Ok({Number(p.document->items), Money(p.document->total)});
 }
@@ -166,8 +181,9 @@ Answer Subtotal(Printer& p, const Command&, const std::string&) {
 
 Answer Discount(Printer& p, const Command& c, const std::string&) {
     const auto amount = ReadDecimal(c.Field(4));
-    if (!amount) return Fail(kBadField);
-    p.document->total -= *amount;
+    const auto total = amount ? Sum(p.document->total, -*amount) : std::nullopt;
+    if (!total) return Fail(kBadField);
+    p.document->total = *total;
     return Ok({Money(p.document->total)});
 }
 
@@ -175,14 +191,16 @@ Answer OtherTax(Printer& p, const Command&, const std::string&) { return Ok({Mon
 
 Answer Payment(Printer& p, const Command& c, const std::string&) {
     const auto amount = ReadDecimal(c.Field(9));
-    if (!amount) return Fail(kBadField);
-    p.document->paid += *amount;
+    const auto paid = amount ? Sum(p.document->paid, *amount) : std::nullopt;
+    if (!paid) return Fail(kBadField);
+    p.document->paid = *paid;
     return Ok({Money(p.document->total), Money(std::max<std::int64_t>(p.document->total - p.document->paid, 0))});
 }
 
 Answer Close(Printer& p, const Command&, const std::string& family) {
     const std::int32_t number = ++p.last_numbers[family];
-    p.day_total += FiscalFamily(family) ? p.document->total : 0;
+    // The day's total holds at its end rather than wrap.
+    if (FiscalFamily(family)) p.day_total = std::clamp(p.day_total + p.document->total, -kMaxDayTotal, kMaxDayTotal);
     ++p.day_documents;
     p.document.reset();
     return Ok({Number(number)});
@@ -426,10 +444,8 @@ Answer Run(Printer& p, const Command& c) {
     return Fail(kUnknown);
 }
 
-Answer RunText(Printer& p, const std::string& text) {
-    StringTheory split(text);
-    split.Split("|");
-    Command c{Upper(split.GetLine(1)), split.Lines()};
+Answer RunFields(Printer& p, const std::vector<std::string>& fields) {
+    Command c{fields.empty() ? std::string{} : Upper(fields.front()), fields};
     p.drawer_open = false;
     Answer answer = Run(p, c);
     p.last_return_code = answer.return_code;
@@ -440,6 +456,12 @@ Answer RunText(Printer& p, const std::string& text) {
     if (p.document) answer.fiscal_status |= FiscalFamily(p.document->family) ? kFiscalOpenBit : kNonFiscalOpenBit;
     if (p.drawer_open) answer.printer_status |= kDrawerOpenBit;
     return answer;
+}
+
+Answer RunText(Printer& p, const std::string& text) {
+    StringTheory split(text);
+    split.Split("|");
+    return RunFields(p, split.Lines());
 }
 
 // --- the driver object -------------------------------------------------------
@@ -457,6 +479,11 @@ public:
     }
     std::string LastError() override { return last_error_; }
     void SendCommandComplete(const std::string& command) override {
+        StringTheory split(command);
+        split.Split("|");
+        SendCommandFields(split.Lines());
+    }
+    void SendCommandFields(const std::vector<std::string>& fields) override {
         if (!open_) {
             last_error_ = "3";
             answer_ = Answer{};
@@ -464,7 +491,7 @@ public:
         }
         {
             std::lock_guard lock(g_mutex);
-            answer_ = RunText(g_printer, command);
+            answer_ = RunFields(g_printer, fields);
             busy_ = g_printer.busy_polls;
         }
         if (sink_) sink_->OnEvent("CommandComplete");

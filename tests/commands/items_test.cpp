@@ -177,7 +177,7 @@ TEST_F(ItemsTest, TheItemWordOutlivesTheLine) {
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[1], "0E02|0000|Gracias");
     EXPECT_EQ(sent[2], "0E03|0000|Gracias" + std::string(29, '|'));
-    EXPECT_EQ(sent[3], "0E03|0001|Gracias");
+    EXPECT_EQ(sent[3], "0E03|0001|Gracias" + std::string(29, '|'));
     EXPECT_EQ(sent[4], "0B01|0001" + std::string(12, '|'));
     EXPECT_EQ(Word(), Padded("0001"));
     EXPECT_EQ(commands::State().current_document_type, 81);
@@ -216,12 +216,12 @@ TEST_F(ItemsTest, SeveralLinesByPosition) {
     EXPECT_THAT(Sent(), ElementsAre("0E03|0000" + std::string(30, '|')));
 }
 
-TEST_F(ItemsTest, UnitLinesAreOneFieldWithTheWordFound) {
+TEST_F(ItemsTest, UnitLinesAreThirtyFieldsWithTheWordFound) {
     const auto request = Lines(4500, {{0, "ABC"}, {300, "  B"}});
     const RecordView view{request.data(), request.size(), nullptr};
     ClearTrace();
     SendComando("ImprimirUnitario", view);  // no word stored yet
-    const std::string data = "ABC" + std::string(297, ' ') + "  B";
+    const std::string data = "ABC||  B" + std::string(27, '|');
     EXPECT_THAT(Sent(), ElementsAre("0E03||" + data));
     EXPECT_THAT(LinesStartingWith(TraceLines(), {"SavejSon="}), IsEmpty());
     EXPECT_THAT(LinesStartingWith(TraceLines(), {"1=", "SERIALIZADO="}),
@@ -232,7 +232,7 @@ TEST_F(ItemsTest, UnitLinesAreOneFieldWithTheWordFound) {
     const auto short_request = Lines(152, {{0, "L1"}, {150, "L2"}});
     SendComando("ImprimirUnitario", RecordView{short_request.data(), short_request.size(), nullptr});
     SendComando("ImprimirUnitario", RecordView{});
-    EXPECT_THAT(Sent(), ElementsAre("0E03|5093|L1" + std::string(148, ' ') + "L2", "0E03|5093|"));
+    EXPECT_THAT(Sent(), ElementsAre("0E03|5093|L1|L2" + std::string(28, '|'), "0E03|5093" + std::string(30, '|')));
     EXPECT_EQ(Word(), Padded("5093"));
 }
 

@@ -43,6 +43,32 @@ TEST(LayoutTest, RefusesTypesOutOfLimits) {
     EXPECT_THROW(LayoutBuilder().AddAt("A", field::Text(16), (std::size_t{1} << 28) - 8), std::invalid_argument);
 }
 
+TEST(LayoutTest, RefusesMalformedTypesMadeByHand) {
+    FieldType group;
+    group.kind = FieldKind::Group;  // no layout
+    EXPECT_THROW(LayoutBuilder().Add("G", group), std::invalid_argument);
+    FieldType groups = field::Group(Layout{{"A", field::U8()}});
+    groups.count = 2;
+    EXPECT_THROW(LayoutBuilder().Add("G", groups), std::invalid_argument);
+    FieldType text;
+    text.kind = FieldKind::Text;  // no characters
+    EXPECT_THROW(LayoutBuilder().Add("T", text), std::invalid_argument);
+    FieldType packed;
+    packed.kind = FieldKind::Decimal;  // no digits
+    EXPECT_THROW(LayoutBuilder().Add("D", packed), std::invalid_argument);
+
+    // Records nest at most 32 deep.
+    Layout layout{{"A", field::U8()}};
+    for (int depth = 1; depth < 32; ++depth) layout = Layout{{"G", field::Group(layout)}};
+    EXPECT_EQ(layout.Depth(), 32);
+    EXPECT_THROW(LayoutBuilder().Add("G", field::Group(layout)), std::invalid_argument);
+    Record deep(layout);
+    std::string path;
+    for (int depth = 1; depth < 32; ++depth) path += "G.";
+    EXPECT_TRUE(deep.Set(path + "A", "7"));
+    EXPECT_EQ(deep.Get(path + "A"), "7");
+}
+
 TEST(RecordTest, BlankRecordAndEveryTypesText) {
     Record record(Layout{{"T", field::Text(40)},
                          {"Z", field::ZText(10)},
@@ -136,11 +162,16 @@ TEST(OwnRecordTest, KeepsANumberWholeThatItsFieldCannotHold) {
     std::string out;
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);
     EXPECT_EQ(out, "12345678.5|2100|300|ABC");
-    record.Assign(f[0].type, f[0].offset, "12,50");  // no number: kept as given, never zero
+    EXPECT_EQ(record.FieldWithoutNumber(), std::nullopt);
+    // No number: never sent as given nor as zero, but named for the refusal.
+    record.Assign(f[0].type, f[0].offset, "12,50");
     record.Assign(f[1].type, f[1].offset, "21");
+    EXPECT_EQ(record.FieldWithoutNumber(), "PRECIO");
+    record.Assign(f[0].type, f[0].offset, "1");
+    EXPECT_EQ(record.FieldWithoutNumber(), std::nullopt);
     out.clear();
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);
-    EXPECT_EQ(out, "12,50|21.00|300|ABC");
+    EXPECT_EQ(out, "1.0000|21.00|300|ABC");
     record.Clear();
     out.clear();
     commands::AppendRecordText(record.AsSource(), record.GetLayout(), 0, out);

@@ -58,6 +58,10 @@ TEST_F(TotalsTest, SubtotalWordsAndCommands) {
         {91, Request({{"IMPRIMESUBTOTAL", kText40, "1"}, {"EXT2A3", kText40, "1"}}), "1003|0011"},
         {903, Request({{"IMPRIMESUBTOTAL", kText40, ""}, {"EXT2A3", kText40, ""}}), "1003|0000"},
         {91, Request({{"IMPRIMESUBTOTAL", kText40, "2.9"}, {"EXT2A3", kText40, " 1"}}), "1003|0012"},
+        // A decimal-digit option is written within its range: never a "-".
+        {81, Request({{"IMPRIMESUBTOTAL", kText, "-1"}}), "0B03|0000"},
+        {91, Request({{"IMPRIMESUBTOTAL", kText40, "-3"}, {"EXT2A3", kText40, "-1"}}), "1003|0000"},
+        {81, Request({{"IMPRIMESUBTOTAL", kText, "300"}}), "0B03|0002"},
         // The credit note carries its two amounts.
         {112,
          Request({{"IMPRIMESUBTOTAL", kU8, "1"},

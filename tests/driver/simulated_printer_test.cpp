@@ -194,5 +194,17 @@ TEST_F(SimulatedSendTest, PortThatDoesNotOpen) {
     EXPECT_THAT(Exchange("0A01|0000"), ElementsAre("0", "1000", "0", "0")) << "nothing reached the printer before";
 }
 
+TEST_F(SimulatedPrinterTest, AmountsBeyondItsRangeAreBadFieldsNeverWrapped) {
+    Run({
+        {"0A01|0000", 0, {}},
+        {"0A02|0000|||||Agua|100000000000|99999999999|2100", 3, {}},
+        {"0A04|0000|Promo|-99999999999", 0, {"99999999999.00"}},
+        {"0A04|0000|Promo|-99999999999", 3, {}},
+        {"0A05|0000|||||||99999999999", 0, {"99999999999.00", "0.00"}},
+        {"0A05|0000|||||||99999999999", 3, {}},
+        {"0A03|0000", 0, {"0", "99999999999.00"}},
+    });
+}
+
 }  // namespace
 }  // namespace tallowbrindsey
