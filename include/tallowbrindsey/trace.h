@@ -59,6 +59,6 @@ TALLOWBRINDSEY_API std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<Trace
 TALLOWBRINDSEY_API void ConfigureTraceFromEnvironment();
 
 // Flushes the current sink.
-void FlushTrace();
+TALLOWBRINDSEY_API void FlushTrace();
 
 }  // namespace tallowbrindsey
