@@ -12,6 +12,9 @@
 //   "1" or "stderr"          standard error
 //   anything else            a file of that path, appended to
 // Standard error and file lines carry the prefix "[Tallowbrindsey] ".
+// Both keep the lines of a call and write them out when the outermost
+// procedure of the calling thread returns (every export is one); a line
+// written outside any procedure goes out at once.
 #pragma once
 
 #include <memory>
@@ -28,6 +31,9 @@ class TALLOWBRINDSEY_API TraceSink {
 public:
     virtual ~TraceSink() = default;
     virtual void Write(std::string_view line) = 0;
+    // Everything written so far goes out: at the end of each export call,
+    // when the sink is replaced and when the library is unloaded.
+    virtual void Flush() {}
 };
 
 // Keeps every line, for tests and hosts that check the trace.
@@ -51,5 +57,8 @@ TALLOWBRINDSEY_API std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<Trace
 
 // Reads TALLOWBRINDSEY_TRACE and sets the sink it names.
 TALLOWBRINDSEY_API void ConfigureTraceFromEnvironment();
+
+// Flushes the current sink.
+TALLOWBRINDSEY_API void FlushTrace();
 
 }  // namespace tallowbrindsey

@@ -19,6 +19,7 @@ struct Loader {
     ~Loader() {
         try {
             tallowbrindsey::api::ShutDown();
+            tallowbrindsey::FlushTrace();
         } catch (...) {
         }
     }

@@ -2,6 +2,7 @@
 // as the host passed it, and the call's working buffers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "tallowbrindsey/record.h"
 
 namespace tallowbrindsey::commands {
+
+struct RequestObject;  // the copier's reading of the request
 
 struct Call {
     Call() = default;
@@ -20,6 +23,9 @@ struct Call {
     std::vector<std::string> command_fields;  // the command text's fields, each whole
     std::string record_text;
     std::string json_text;
+    // Read by the first copy of the call: the request does not change while
+    // the call runs.
+    std::shared_ptr<const RequestObject> request_object;
 };
 
 }  // namespace tallowbrindsey::commands

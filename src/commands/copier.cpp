@@ -1,6 +1,9 @@
 #include "commands/copier.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/string_theory.h"
@@ -8,8 +11,6 @@
 namespace tallowbrindsey::commands {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 bool EqualsUpper(std::string_view name, std::string_view upper) {
     if (name.size() != upper.size()) return false;
@@ -40,24 +41,111 @@ std::string ToJsonText(std::string bytes) {
     return text;
 }
 
-std::string FromJsonText(const std::string& text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0xC0 && b <= 0xC3 && i + 1 < text.size()) {
-            bytes.push_back(static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
-        } else {
-            bytes.push_back(text[i]);
+}  // namespace
+
+// The request as the copy reads it, built once per call: its members in
+// declaration order (the first field of a name only), each value as the
+// value hook gave it, found by name through a hash index.
+struct RequestObject {
+    struct Scalar {
+        bool integer = false;     // an integer field whose value reads as a whole number
+        bool unreadable = false;  // a packed decimal that holds no number: JSON null
+        std::int64_t number = 0;
+        std::string text;         // the bytes of a text value
+    };
+    struct Member {
+        std::string name;  // after the name rule
+        enum class Kind : std::uint8_t { kScalar, kArray, kObject } kind = Kind::kScalar;
+        Scalar scalar;
+        std::vector<Scalar> elements;
+        std::unique_ptr<RequestObject> object;
+    };
+
+    const Member* Find(std::string_view name) const {
+        if (slots.empty()) return nullptr;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) return nullptr;
+            const Member& member = members[slots[i] - 1];
+            if (member.name == name) return &member;
         }
     }
-    return bytes;
+
+    // The free slot for a new name; null when the name is taken.
+    std::uint32_t* FreeSlot(std::string_view name) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) return &slots[i];
+            if (members[slots[i] - 1].name == name) return nullptr;
+        }
+    }
+
+    void Reserve(std::size_t fields) {
+        std::size_t size = 4;
+        while (size < 2 * fields) size *= 2;
+        slots.assign(size, 0);
+        members.reserve(fields);
+    }
+
+    // The request's own bytes, so that a changed request is read again.
+    RecordView view;
+    // Read with the trace on: the value hook's lines and the JSON text, for
+    // every copy of the call to trace again.
+    bool traced = false;
+    std::vector<std::string> value_lines;
+    std::string json_text;
+    std::vector<Member> members;
+    std::vector<std::uint32_t> slots;  // member position + 1; 0 is free
+};
+
+namespace {
+
+// The value hook; its step lines go to lines where given, else to the trace.
+std::string Adjust(std::string_view name, std::string value, std::vector<std::string>* lines) {
+    const bool on = lines || trace::On();
+    const auto step = [&](auto... parts) {
+        if (!lines) return trace::Step(parts...);
+        std::string& line = lines->emplace_back();
+        line.reserve((parts.size() + ...));
+        (line.append(parts), ...);
+    };
+    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    int shift = 0;
+    if (EqualsUpper(name, "PRECIOUNITARIO")) {
+        if (on) step(std::string_view("entro preciounitario"));
+        shift = 4;
+    } else if (EqualsUpper(name, "TASAIVA")) {
+        shift = 2;
+    }
+    // A blank value stays blank; a text that spells no number is not a
+    // price or a rate, and goes on unchanged for the printer to refuse.
+    if (shift) {
+        if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
+    }
+    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    return value;
 }
 
-// One value as the request holds it: texts as strings (a zero-terminated
-// text with its own trailing blanks), integers as numbers, packed decimals
-// as strings of their exact decimal text, so no reader rounds them.
-Json WriteValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset) {
+using Scalar = RequestObject::Scalar;
+using Member = RequestObject::Member;
+
+// The name rule into a buffer kept for the next name.
+std::string_view CopyNameInto(std::string_view name, std::string& buffer) {
+    const auto end = name.find_last_not_of(' ');
+    name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos || colon >= 5) return name;
+    buffer.assign(name.substr(colon + 1));
+    for (char& c : buffer)
+        if (c == ':') c = '_';
+    return buffer;
+}
+
+// One value as the request holds it: a zero-terminated text with its own
+// trailing blanks, integers as numbers, packed decimals as their exact text.
+// The value hook sees the name as the JSON text writes it.
+Scalar ReadValue(const Source& source, const std::string& name, const FieldType& type, std::size_t offset,
+                 std::vector<std::string>* lines) {
     std::string value;
     if (type.kind == FieldKind::ZText) {
         // Up to the zero byte, the capacity or the size, its own blanks kept.
@@ -69,106 +157,176 @@ Json WriteValue(const Source& source, const std::string& name, const FieldType& 
     } else {
         value = ValueText(source, type, offset);
     }
-    value = AdjustValue(name, std::move(value));
-    if (!IsReadable(source, type, offset)) return nullptr;  // a packed decimal that holds no number
-    if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
-        if (const auto number = Decimal::Parse(value); number && number->ToInt64()) return *number->ToInt64();
+    value = lines || trace::On() ? Adjust(ToJsonText(name), std::move(value), lines) : Adjust(name, std::move(value), nullptr);
+    Scalar scalar;
+    if (!IsReadable(source, type, offset)) {
+        scalar.unreadable = true;
+        return scalar;
     }
-    return ToJsonText(std::move(value));
+    if (type.kind == FieldKind::U8 || type.kind == FieldKind::I16 || type.kind == FieldKind::I32) {
+        if (const auto number = Decimal::Parse(value)) {
+            if (const auto whole = number->ToInt64()) {
+                scalar.integer = true;
+                scalar.number = *whole;
+                return scalar;
+            }
+        }
+    }
+    scalar.text = std::move(value);
+    return scalar;
 }
 
-Json WriteObject(const Source& source, const Layout& layout, std::size_t base) {
-    Json object = Json::object();
+std::unique_ptr<RequestObject> ReadObject(const Source& source, const Layout& layout, std::size_t base,
+                                          std::vector<std::string>* lines) {
+    auto object = std::make_unique<RequestObject>();
+    object->Reserve(layout.Fields().size());
+    std::string buffer;
     for (const Field& field : layout.Fields()) {
-        const std::string name = ToJsonText(CopyName(field.name));
-        if (object.contains(name)) continue;  // the first field of a name counts
+        const std::string_view name = CopyNameInto(field.name, buffer);
+        std::uint32_t* slot = object->FreeSlot(name);
+        if (!slot) continue;  // the first field of a name counts
+        Member& member = object->members.emplace_back();
+        *slot = static_cast<std::uint32_t>(object->members.size());
+        member.name = name;
         const std::size_t offset = base + field.offset;
         if (field.type.kind == FieldKind::Group) {
-            object[name] = WriteObject(source, *field.type.group, offset);
+            member.kind = Member::Kind::kObject;
+            member.object = ReadObject(source, *field.type.group, offset, lines);
         } else if (field.type.IsArray()) {
-            Json array = Json::array();
+            member.kind = Member::Kind::kArray;
+            member.elements.reserve(field.type.count);
             for (std::uint32_t i = 0; i < field.type.count; ++i)
-                array.push_back(WriteValue(source, name, field.type, offset + i * field.type.ElementSize()));
-            object[name] = std::move(array);
+                member.elements.push_back(
+                    ReadValue(source, member.name, field.type, offset + i * field.type.ElementSize(), lines));
         } else {
-            object[name] = WriteValue(source, name, field.type, offset);
+            member.scalar = ReadValue(source, member.name, field.type, offset, lines);
         }
     }
     return object;
 }
 
-std::string ScalarText(const Json& value) {
-    if (value.is_string()) return FromJsonText(value.get_ref<const std::string&>());
-    if (value.is_number_integer()) return value.dump();
-    return {};
+void AssignScalar(OwnRecord& destination, const FieldType& type, std::size_t offset, const Scalar& value) {
+    if (value.unreadable) destination.AssignUnreadable(type, offset);
+    else if (value.integer) destination.Assign(type, offset, std::to_string(value.number));
+    else destination.Assign(type, offset, value.text);
 }
 
-void ReadObject(const Json& object, const Layout& layout, std::size_t base, OwnRecord& destination) {
+void Fill(const RequestObject& object, const Layout& layout, std::size_t base, OwnRecord& destination) {
+    std::string buffer;
     for (const Field& field : layout.Fields()) {
-        const auto member = object.find(ToJsonText(CopyName(field.name)));
-        if (member == object.end()) continue;
+        const Member* member = object.Find(CopyNameInto(field.name, buffer));
+        if (!member) continue;
         const std::size_t offset = base + field.offset;
         if (field.type.kind == FieldKind::Group) {
-            if (member->is_object()) ReadObject(*member, *field.type.group, offset, destination);
+            if (member->kind == Member::Kind::kObject) Fill(*member->object, *field.type.group, offset, destination);
         } else if (field.type.IsArray()) {
-            if (!member->is_array()) continue;
-            const std::size_t n = std::min<std::size_t>(member->size(), field.type.count);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Json& element = (*member)[i];
-                if (element.is_string() || element.is_number_integer())
-                    destination.Assign(field.type, offset + i * field.type.ElementSize(), ScalarText(element));
-                else if (element.is_null())
-                    destination.AssignUnreadable(field.type, offset + i * field.type.ElementSize());
-            }
-        } else if (member->is_string() || member->is_number_integer()) {
-            destination.Assign(field.type, offset, ScalarText(*member));
-        } else if (member->is_null()) {
-            destination.AssignUnreadable(field.type, offset);
+            if (member->kind != Member::Kind::kArray) continue;
+            const std::size_t n = std::min<std::size_t>(member->elements.size(), field.type.count);
+            for (std::size_t i = 0; i < n; ++i)
+                AssignScalar(destination, field.type, offset + i * field.type.ElementSize(), member->elements[i]);
+        } else if (member->kind == Member::Kind::kScalar) {
+            AssignScalar(destination, field.type, offset, member->scalar);
         }
     }
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest as it stands (the texts are valid UTF-8 by ToJsonText).
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        switch (c) {
+            case '"': out.append("\\\""); break;
+            case '\\': out.append("\\\\"); break;
+            case '\b': out.append("\\b"); break;
+            case '\f': out.append("\\f"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            case '\t': out.append("\\t"); break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendJsonValue(std::string& out, const Scalar& value) {
+    if (value.unreadable) out.append("null");
+    else if (value.integer) out.append(std::to_string(value.number));
+    else AppendJsonString(out, ToJsonText(value.text));
+}
+
+// The request as one JSON text, compact, members in declaration order.
+void AppendJsonObject(std::string& out, const RequestObject& object) {
+    out.push_back('{');
+    bool first = true;
+    for (const Member& member : object.members) {
+        if (!first) out.push_back(',');
+        first = false;
+        AppendJsonString(out, ToJsonText(member.name));
+        out.push_back(':');
+        switch (member.kind) {
+            case Member::Kind::kScalar: AppendJsonValue(out, member.scalar); break;
+            case Member::Kind::kObject: AppendJsonObject(out, *member.object); break;
+            case Member::Kind::kArray: {
+                out.push_back('[');
+                for (std::size_t i = 0; i < member.elements.size(); ++i) {
+                    if (i) out.push_back(',');
+                    AppendJsonValue(out, member.elements[i]);
+                }
+                out.push_back(']');
+                break;
+            }
+        }
+    }
+    out.push_back('}');
+}
+
+bool SameView(const RecordView& a, const RecordView& b) {
+    return a.data == b.data && a.size == b.size && a.layout == b.layout;
 }
 
 }  // namespace
 
 std::string CopyName(std::string_view name) {
-    std::string result(Clip(name));
-    const auto colon = result.find(':');
-    if (colon == std::string::npos || colon >= 5) return result;
-    result.erase(0, colon + 1);
-    for (char& c : result)
-        if (c == ':') c = '_';
-    return result;
+    std::string buffer;
+    return std::string(CopyNameInto(name, buffer));
 }
 
-std::string AdjustValue(std::string_view name, std::string value) {
-    const bool on = trace::On();
-    if (on) trace::Step("pName=", name, " pvalue=", Clip(value));
-    int shift = 0;
-    if (EqualsUpper(name, "PRECIOUNITARIO")) {
-        trace::Step("entro preciounitario");
-        shift = 4;
-    } else if (EqualsUpper(name, "TASAIVA")) {
-        shift = 2;
-    }
-    // A blank value stays blank; a text that spells no number is not a
-    // price or a rate, and goes on unchanged for the printer to refuse.
-    if (shift) {
-        if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
-    }
-    if (on) trace::Step("After pName=", name, " pvalue=", Clip(value));
-    return value;
-}
+std::string AdjustValue(std::string_view name, std::string value) { return Adjust(name, std::move(value), nullptr); }
 
 void CopyGroupByNames(Call& call, OwnRecord& destination) {
     destination.Clear();
     if (!call.request.layout) return;
-    const Source source{call.request};
-    call.json_text = WriteObject(source, *call.request.layout, 0).dump();
-    trace::Step("SavejSon=", call.json_text);
-    const Json parsed = Json::parse(call.json_text, nullptr, false);
-    if (parsed.is_object()) ReadObject(parsed, destination.GetLayout(), 0, destination);
-    call.json_text = parsed.dump();
-    trace::Step("jSon=", call.json_text);
+    const bool on = trace::On();
+    const auto& kept = call.request_object;
+    if (!kept || !SameView(kept->view, call.request) || (on && !kept->traced)) {
+        // With the trace on, the value hook's lines and the JSON text are
+        // kept for the next copies of the call to trace them again.
+        std::vector<std::string> lines;
+        std::shared_ptr<RequestObject> object =
+            ReadObject(Source{call.request}, *call.request.layout, 0, on ? &lines : nullptr);
+        object->view = call.request;
+        object->traced = on;
+        object->value_lines = std::move(lines);
+        if (on) AppendJsonObject(object->json_text, *object);
+        call.request_object = std::move(object);
+    }
+    const RequestObject& object = *call.request_object;
+    if (on) {
+        for (const std::string& line : object.value_lines) trace::Line(line);
+        call.json_text = object.json_text;
+        trace::Step("SavejSon=", call.json_text);
+    }
+    Fill(object, destination.GetLayout(), 0, destination);
+    // Read back, the JSON text is the one written.
+    if (on) trace::Step("jSon=", call.json_text);
 }
 
 }  // namespace tallowbrindsey::commands

@@ -16,23 +16,52 @@ std::shared_ptr<TraceSink>& Sink() {
     return sink;
 }
 
+std::shared_ptr<TraceSink> CurrentSink() {
+    std::lock_guard lock(g_sink_mutex);
+    return Sink();
+}
+
+// Procedures open on this thread.
+thread_local int t_depth = 0;
+
+// Lines kept in memory and written out together: one write per export call
+// in place of one per line.
 class StreamSink final : public TraceSink {
 public:
-    explicit StreamSink(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+    explicit StreamSink(std::FILE* file, bool owned) : file_(file), owned_(owned) {
+        // Our own buffer is the only one: a flush is one write.
+        if (file_ && owned_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
     ~StreamSink() override {
+        Flush();
         if (owned_ && file_) std::fclose(file_);
     }
     void Write(std::string_view line) override {
         if (!file_) return;
         std::lock_guard lock(mutex_);
-        std::fprintf(file_, "[Tallowbrindsey] %.*s\n", static_cast<int>(line.size()), line.data());
-        std::fflush(file_);
+        buffer_.append("[Tallowbrindsey] ").append(line).push_back('\n');
+        if (buffer_.size() >= kMaxBuffered) WriteOut();
+    }
+    void Flush() override {
+        std::lock_guard lock(mutex_);
+        WriteOut();
     }
 
 private:
+    static constexpr std::size_t kMaxBuffered = 64 * 1024;
+
+    void WriteOut() {
+        if (buffer_.empty()) return;
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+        std::fflush(file_);
+        buffer_.clear();
+        if (buffer_.capacity() > 16 * kMaxBuffered) std::string().swap(buffer_);  // after one very long line
+    }
+
     std::mutex mutex_;
     std::FILE* file_;
     bool owned_;
+    std::string buffer_;
 };
 
 }  // namespace
@@ -59,10 +88,18 @@ std::shared_ptr<TraceSink> MakeFileTraceSink(const std::string& path) {
 }
 
 std::shared_ptr<TraceSink> SetTraceSink(std::shared_ptr<TraceSink> sink) {
-    std::lock_guard lock(g_sink_mutex);
-    trace::detail::g_on.store(sink != nullptr, std::memory_order_relaxed);
-    std::swap(Sink(), sink);
+    {
+        std::lock_guard lock(g_sink_mutex);
+        trace::detail::g_on.store(sink != nullptr, std::memory_order_relaxed);
+        std::swap(Sink(), sink);
+    }
+    // What the old sink holds goes out before the new one writes.
+    if (sink) sink->Flush();
     return sink;
+}
+
+void FlushTrace() {
+    if (const auto sink = CurrentSink()) sink->Flush();
 }
 
 void ConfigureTraceFromEnvironment() {
@@ -82,12 +119,17 @@ namespace detail {
 std::atomic<bool> g_on{false};
 
 void Emit(std::string_view line) {
-    std::shared_ptr<TraceSink> sink;
-    {
-        std::lock_guard lock(g_sink_mutex);
-        sink = Sink();
-    }
-    if (sink) sink->Write(line);
+    const auto sink = CurrentSink();
+    if (!sink) return;
+    sink->Write(line);
+    if (t_depth == 0) sink->Flush();
+}
+
+void OpenProcedure() { ++t_depth; }
+
+void CloseProcedure() {
+    if (t_depth > 0) --t_depth;
+    if (t_depth == 0 && On()) FlushTrace();
 }
 }  // namespace detail
 

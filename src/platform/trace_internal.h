@@ -12,6 +12,10 @@ namespace tallowbrindsey::trace {
 namespace detail {
 extern std::atomic<bool> g_on;
 void Emit(std::string_view line);
+// Procedures open on the calling thread: the sink is flushed when the
+// outermost returns.
+void OpenProcedure();
+void CloseProcedure();
 inline void Append(std::string& out, std::string_view part) { out.append(part); }
 inline void Append(std::string& out, const char* part) { out.append(part); }
 inline void Append(std::string& out, const std::string& part) { out.append(part); }
@@ -31,14 +35,26 @@ void Step(const Parts&... parts) {
     detail::Emit(line);
 }
 
+// A line written as it stands.
+inline void Line(std::string_view text) {
+    if (On()) detail::Emit(text);
+}
+
 void Enter(std::string_view procedure);
 void Leave(std::string_view procedure);
 
-// Entry line now, exit line when the scope ends.
+// Entry line now, exit line when the scope ends; the outermost procedure
+// of a thread flushes the trace when it ends.
 class Procedure {
 public:
-    explicit Procedure(std::string_view name) : name_(name) { Enter(name_); }
-    ~Procedure() { Leave(name_); }
+    explicit Procedure(std::string_view name) : name_(name) {
+        detail::OpenProcedure();
+        Enter(name_);
+    }
+    ~Procedure() {
+        Leave(name_);
+        detail::CloseProcedure();
+    }
     Procedure(const Procedure&) = delete;
     Procedure& operator=(const Procedure&) = delete;
 

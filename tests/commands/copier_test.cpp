@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "named_request.h"
 #include "tallowbrindsey/trace.h"
 
 namespace tallowbrindsey::commands {
@@ -145,6 +146,101 @@ TEST_F(CopierTest, EveryByteOfATextComesThrough) {
     ASSERT_TRUE(request.Set("T", "Pe\xF1" "a\x01\x7F"));
     OwnRecord destination(Layout{{"T", field::Text(6)}});
     EXPECT_EQ(Copy(request, destination), "Pe\xF1" "a\x01\x7F");
+}
+
+// A host record of many fields, some of one copy name (the first counts),
+// copied twice in one call and again in a call with the trace on: the same
+// record every time, and with the trace on each copy traces its values.
+TEST_F(CopierTest, WideRecordWithDuplicateNamesCopiesAlikeWithTraceOnAndOff) {
+    LayoutBuilder request_layout;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        values.emplace_back(i % 3 ? name : "LOC:" + name, "v" + std::to_string(i));
+        request_layout.Add(values.back().first, field::Text(8));
+        if (i % 7 == 0) {  // the same copy name again, later in the record
+            values.emplace_back("X:F" + std::to_string(i / 2), "dup" + std::to_string(i));
+            request_layout.Add(values.back().first, field::Text(8));
+        }
+    }
+    request_layout.Add("PRECIOUNITARIO", field::Decimal(11, 4));
+    request_layout.Add("N", field::I32());
+    request_layout.Add("G", field::Group(Layout{{"F1", field::Text(4)}, {"F1", field::Text(4)}}));
+    Record request(request_layout.Build());
+    for (const auto& [name, value] : values) request.Set(name, value);  // a later duplicate sets the first
+    ASSERT_TRUE(request.Set("PRECIOUNITARIO", "1.25"));
+    ASSERT_TRUE(request.Set("N", "-7"));
+    ASSERT_TRUE(request.Set("G.F1", "g1"));
+
+    LayoutBuilder destination_layout;
+    for (const int i : {300, 1, 150, 7, 3, 3, 299, 14, 42})
+        destination_layout.Add("F" + std::to_string(i), field::Text(6));
+    destination_layout.Add("PRECIOUNITARIO", field::Text(10));
+    destination_layout.Add("N", field::I16());
+    destination_layout.Add("G", field::Group(Layout{{"F1", field::Text(4)}}));
+    destination_layout.Add("F301", field::Text(3));
+    OwnRecord destination(destination_layout.Build());
+
+    const auto copy = [&](Call& call) {
+        CopyGroupByNames(call, destination);
+        std::string out;
+        AppendRecordText(destination.AsSource(), destination.GetLayout(), 0, out);
+        return out;
+    };
+    const std::string expected = "v300|v1|v150|v7|v3|v3|v299|v14|v42|12500|-7|g1|";
+
+    SetTraceSink(nullptr);
+    Call quiet{"Op", request.View()};
+    EXPECT_EQ(copy(quiet), expected);
+    EXPECT_EQ(copy(quiet), expected);
+
+    SetTraceSink(sink_);
+    Call traced{"Op", request.View()};
+    EXPECT_EQ(copy(traced), expected);
+    const auto first = sink_->Lines();
+    sink_->Clear();
+    EXPECT_EQ(copy(traced), expected);
+    EXPECT_EQ(sink_->Lines(), first);
+    const auto values_traced = std::count_if(first.begin(), first.end(), [](const std::string& line) {
+        return line.rfind("pName=", 0) == 0;
+    });
+    EXPECT_EQ(values_traced, 300 + 3);  // every name once, duplicates not at all
+
+    // The trace switched on between two copies of one call: the second
+    // traces the request in full.
+    SetTraceSink(nullptr);
+    Call switched{"Op", request.View()};
+    EXPECT_EQ(copy(switched), expected);
+    SetTraceSink(sink_);
+    sink_->Clear();
+    EXPECT_EQ(copy(switched), expected);
+    EXPECT_EQ(sink_->Lines(), first);
+}
+
+// The JSON texts of the trace: compact, members in declaration order,
+// quotes, backslashes and control characters escaped, a byte of the code
+// page as the character of that number; read back, the same text.
+TEST_F(CopierTest, JsonTextsOfTheTrace) {
+    Record request(Layout{{"T", field::Text(12)},
+                          {"LOC:T", field::Text(3)},
+                          {"Z", field::ZText(4)},
+                          {"N", field::I16()},
+                          {"D", field::Decimal(5, 2)},
+                          {"A", field::Array(field::U8(), 2)},
+                          {"G", field::Group(Layout{{"E", field::Text(1)}})},
+                          {"\xD1", field::Text(1)}});
+    ASSERT_TRUE(request.Set("T", "a\"b\\c\x01\n\t\x1F\xF1"));
+    ASSERT_TRUE(request.Set("Z", "z  "));
+    ASSERT_TRUE(request.Set("N", "-12"));
+    ASSERT_TRUE(request.Set("D", "-1.5"));
+    ASSERT_TRUE(request.Set("A", "9", 2));
+    OwnRecord destination(Layout{{"T", field::Text(1)}});
+    Copy(request, destination);
+    const std::string json =
+        R"({"T":"a\"b\\c\u0001\n\t\u001f)" "\xC3\xB1" R"(","Z":"z  ","N":-12,"D":"-1.50","A":[0,9],"G":{"E":""},")"
+        "\xC3\x91" R"(":""})";
+    const auto lines = tallowbrindsey::testing::LinesStartingWith(sink_->Lines(), {"SavejSon=", "jSon="});
+    EXPECT_EQ(lines, (std::vector<std::string>{"SavejSon=" + json, "jSon=" + json}));
 }
 
 }  // namespace
