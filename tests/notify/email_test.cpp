@@ -432,6 +432,35 @@ TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
 }
 
+// A display that is named but cannot be reached: the host's process goes on,
+// the call ends as it does without a display.
+TEST_F(EmailTest, AnUnreachableDisplayEndsTheCallWithoutAborting) {
+    int number = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    Configure("plain");
+    api::ShutDown();  // the host's library writes the INI file from here on
+    WriteFile("request.json", R"({"FromAddress": "shop@example.test", "ToAddress": "buyer@example.test",
+                                  "SubjectText": "S", "TextBody": "T", "Interactive": 1})");
+    WriteFile("calls.txt", "email request.json\n");
+    struct Case {
+        const char* name;
+        std::string environment;
+    };
+    const Case cases[] = {
+        {"X11", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(number)},
+        {"X11 asked for", "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(number)},
+        {"Wayland", "env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=tb-nothing-" + std::to_string(number)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string command = test.environment + " " + TB_HOST + " calls.txt > out.txt 2> err.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile("err.txt");
+        EXPECT_EQ(ReadFile("out.txt"), std::string(kFailed) + "The e-mail window needs a desktop display\n");
+    }
+    EXPECT_TRUE(Servers().NewMessages("plain").empty());
+    api::StartUp();
+}
+
 // A peer that takes the message up to DATA and then stops reading, so the
 // upload stalls halfway; afterwards it reads what is left and tells whether
 // the message was ever ended.

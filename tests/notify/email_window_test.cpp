@@ -286,5 +286,19 @@ TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
     SetMessageBoxHandler(nullptr);
 }
 
+// The shared library as a host loads it: the backend installed during its
+// loading still shows the window's question.
+TEST_F(EmailWindowTest, TheLoadedLibrarysQuestionReachesTheDesktop) {
+    SilentServer silent;
+    Configure("plain", {{"PORT", std::to_string(silent.Port())}});
+    api::ShutDown();  // the probe's library reads the INI file from here on
+    const std::string command =
+        std::string("env QT_QPA_PLATFORM=offscreen ") + TB_DESKTOP_PROBE + " > out.txt 2> err.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile("err.txt");
+    EXPECT_EQ(ReadFile("out.txt"),
+              "box: Email Sending|The email is still being sent.\nAre you sure you want to quit?\n");
+    api::StartUp();
+}
+
 }  // namespace
 }  // namespace tallowbrindsey::testing
