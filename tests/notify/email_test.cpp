@@ -12,6 +12,8 @@
 
 #include "email_fixture.h"
 #include "notify/email_message.h"
+#include "tallowbrindsey/api.h"
+#include "tallowbrindsey/notify_sms.h"
 
 namespace tallowbrindsey::testing {
 namespace {
@@ -430,6 +432,40 @@ TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
     EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "The e-mail window needs a desktop display"));
     EXPECT_TRUE(Servers().NewMessages("plain").empty());
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
+}
+
+// A host manager that throws: the two exports answer with a failure.
+class ThrowingIni final : public IniManager {
+public:
+    explicit ThrowingIni(bool standard) : IniManager("./unused.ini"), standard_(standard) {}
+    std::string ReadSetting(const std::string&, const std::string&) const override {
+        if (standard_) throw std::runtime_error("settings unreadable");
+        throw 42;
+    }
+
+private:
+    bool standard_;
+};
+
+TEST_F(EmailTest, NothingThrownCrossesTheSpoolerExports) {
+    ErrorManager errors;
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "std::exception" : "anything else");
+        api::ShutDown();
+        api::StartUp();
+        ThrowingIni ini(standard);
+        TallowbrindseyInit(&errors, &ini);
+        std::string sms;
+        EXPECT_NO_THROW(sms = SendSMSSpooler(MakeSmsRequest("K", "a", "1", "m")));
+        EXPECT_EQ(sms.size(), kSmsStatusWidth);
+        EXPECT_EQ(sms.rfind("Error: the SMS call failed", 0), 0u) << sms;
+        std::string email;
+        EXPECT_NO_THROW(email = Send(Basic()));
+        EXPECT_EQ(email.size(), kEmailStatusSize);
+        EXPECT_EQ(email.rfind(std::string(kFailed) + "the e-mail call failed", 0), 0u) << email;
+        api::ShutDown();
+        api::StartUp();
+    }
 }
 
 // A display that is named but cannot be reached: the host's process goes on,
