@@ -9,6 +9,9 @@
 #include <ctime>
 #include <random>
 
+#include "api/library.h"
+#include "notify/sms.h"
+#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -120,14 +123,6 @@ std::string Utf8ToLatin1(std::string_view text) {
 bool ReadableFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
-
-bool IsUrl(std::string_view value) {
-    std::size_t i = 0;
-    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) || value[i] == '+' ||
-                                value[i] == '-' || value[i] == '.'))
-        ++i;
-    return i >= 2 && i < value.size() && value[i] == ':' && std::isalpha(static_cast<unsigned char>(value[0]));
 }
 
 std::string RandomToken() {
@@ -343,36 +338,50 @@ std::string BareAddress(std::string_view address) {
     return Trimmed(address);
 }
 
+namespace {
+
+// The library's own files never leave the machine, whatever their name's case.
+bool IsOwnFile(std::string_view name) {
+    for (const std::string_view own : {std::string_view(api::kIniFileName), std::string_view(kSmsLogFile),
+                                       std::string_view(kFiscalDriverFile)}) {
+        const auto slash = own.find_last_of('/');
+        if (Lower(name) == Lower(slash == std::string_view::npos ? own : own.substr(slash + 1))) return true;
+    }
+    return false;
+}
+
+// A file the HTML may carry along: a name relative to the current folder
+// (no absolute path, no drive or scheme, no part beginning with "." and so
+// no ".."), not one of the library's files, of an image type.
+bool EmbeddableName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    for (const char c : name)
+        if (c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part.front() == '.' || IsOwnFile(part)) return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return MimeTypeOf(name).starts_with("image/");
+}
+
+bool NameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
+}  // namespace
+
 std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& images) {
-    const std::string lower = Lower(html);
     const std::string token = RandomToken();
     std::string out;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-        std::size_t name_length = 0;
-        if (lower.compare(i, 3, "src") == 0) name_length = 3;
-        else if (lower.compare(i, 10, "background") == 0) name_length = 10;
-        if (!name_length || i == 0 || !std::isspace(static_cast<unsigned char>(lower[i - 1]))) continue;
-        std::size_t j = i + name_length;
-        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
-        if (j >= lower.size() || lower[j] != '=') continue;
-        ++j;
-        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
-        if (j >= lower.size()) break;
-        std::size_t start = j;
-        std::size_t end;
-        if (html[j] == '"' || html[j] == '\'') {
-            start = j + 1;
-            end = html.find(html[j], start);
-            if (end == std::string_view::npos) break;
-        } else {
-            end = start;
-            while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>')
-                ++end;
-        }
+    // An attribute value [start, end) that names an image to embed.
+    const auto embed = [&](std::size_t start, std::size_t end) {
         const std::string file(html.substr(start, end - start));
-        i = end;
-        if (file.empty() || IsUrl(file) || HasLineBreak(file) || !ReadableFile(file)) continue;
+        if (!EmbeddableName(file) || !ReadableFile(file)) return;
         std::string content_id;
         for (const auto& image : images)
             if (image.file == file) content_id = image.content_id;
@@ -383,6 +392,57 @@ std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& image
         out.append(html.substr(copied, start - copied));
         out += "cid:" + content_id;
         copied = end;
+    };
+    const auto blank = [&](std::size_t at) { return at < html.size() && std::isspace(static_cast<unsigned char>(html[at])); };
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.substr(i, 4) == "<!--") {
+            const auto close = html.find("-->", i + 4);
+            if (close == std::string_view::npos) break;
+            i = close + 3;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j >= html.size() || !std::isalpha(static_cast<unsigned char>(html[j]))) {
+            ++i;
+            continue;  // "<" in text, an end tag or a declaration
+        }
+        while (j < html.size() && NameChar(html[j])) ++j;
+        const std::string tag = Lower(html.substr(i + 1, j - i - 1));
+        // The attributes, up to the tag's end.
+        for (;;) {
+            while (blank(j) || (j < html.size() && html[j] == '/')) ++j;
+            if (j >= html.size() || html[j] == '>') break;
+            const std::size_t name_start = j;
+            while (j < html.size() && !blank(j) && html[j] != '=' && html[j] != '>' && html[j] != '/') ++j;
+            if (j == name_start) {
+                ++j;
+                continue;
+            }
+            const std::string name = Lower(html.substr(name_start, j - name_start));
+            while (blank(j)) ++j;
+            if (j >= html.size() || html[j] != '=') continue;  // an attribute without value
+            ++j;
+            while (blank(j)) ++j;
+            if (j >= html.size()) break;
+            std::size_t start = j;
+            std::size_t end;
+            if (html[j] == '"' || html[j] == '\'') {
+                start = j + 1;
+                end = html.find(html[j], start);
+                if (end == std::string_view::npos) {
+                    j = html.size();
+                    break;
+                }
+                j = end + 1;
+            } else {
+                end = start;
+                while (end < html.size() && !blank(end) && html[end] != '>') ++end;
+                j = end;
+            }
+            if ((name == "src" && tag == "img") || name == "background") embed(start, end);
+        }
+        i = j;
     }
     out.append(html.substr(copied));
     return out;

@@ -215,6 +215,57 @@ TEST_F(EmailTest, HtmlWithAnEmbeddedImageAndAnAttachmentArriveByteForByte) {
     EXPECT_TRUE(Servers().NewMessages("implicit").empty());
 }
 
+// Only the HTML's own images: src of img tags and background attributes,
+// inside real tags, relative names of image files that are not the library's.
+TEST_F(EmailTest, OnlyTheHtmlsOwnImagesAreEmbedded) {
+    Configure("plain");
+    std::filesystem::create_directories("sub");
+    for (const char* file : {"logo.png", "sub/pic.gif", ".hidden.png", "secret.txt"})
+        WriteFile(file, "image bytes");
+    const std::string absolute = (Folder() / "logo.png").string();
+    const std::string around = "../" + Folder().filename().string() + "/logo.png";
+    struct Case {
+        std::string html;
+        std::vector<std::string> embedded;
+    };
+    const Case cases[] = {
+        {"<img src=\"logo.png\">", {"logo.png"}},
+        {"<IMG alt='a > b' SRC=sub/pic.gif>", {"sub/pic.gif"}},
+        {"<table background=\"logo.png\"><tr><td background='sub/pic.gif'>", {"logo.png", "sub/pic.gif"}},
+        {"<img src=\"" + absolute + "\">", {}},
+        {"<img src=\"/etc/passwd\">", {}},
+        {"<img src=\"" + around + "\">", {}},
+        {"<img src=\".hidden.png\"><img src=\"./logo.png\">", {}},
+        {"<img src=\"Tallowbrindsey.INI\"><img src=tallowbrindsey.ini>", {}},
+        {"<p>see src=logo.png and background=logo.png</p>", {}},
+        {"<p>a <b>bold</b> src=\"logo.png\"</p>", {}},
+        {"<!-- <img src=\"logo.png\"> -->", {}},
+        {"<script src=\"logo.png\"></script><img data-src=\"logo.png\">", {}},
+        {"<img src=\"secret.txt\">", {}},
+        {"<img src=\"file:logo.png\"><img src=\"C:\\logo.png\">", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.html);
+        EmailRequest request = Basic();
+        request.html_body = test.html;
+        const notify::BuildResult built = notify::BuildMessage(request, request.from_address, request.to_address);
+        ASSERT_TRUE(built.message) << built.error;
+        std::vector<std::string> files;
+        for (const auto& image : built.message->images) files.push_back(image.file);
+        EXPECT_EQ(files, test.embedded);
+        if (test.embedded.empty()) {
+            EXPECT_EQ(built.message->html_body, test.html);
+        }
+    }
+    // What goes out: the image once, the INI file never.
+    EmailRequest request = Basic();
+    request.html_body = "<img src=\"logo.png\"><img src=\"Tallowbrindsey.INI\"> src=Tallowbrindsey.INI";
+    EXPECT_EQ(Send(request), Padded(kSuccess));
+    const StoredMessage message = One("plain");
+    EXPECT_EQ(PartsOf(message, "image/png").size(), 1u);
+    EXPECT_EQ(message.raw.find(SmtpServers::kPassword), std::string::npos);
+}
+
 TEST_F(EmailTest, ALineBreakInAHeaderValueIsRefused) {
     Configure("plain");
     struct Case {
