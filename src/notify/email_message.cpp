@@ -200,6 +200,10 @@ EmailSettings ReadEmailSettings(const IniManager* ini) {
         return value.substr(0, 255);
     };
     EmailSettings settings;
+    for (const char* key : {"SERVER", "PORT"}) {
+        const std::string value = read(key);
+        if (value == IniManager::kUnknown || Trimmed(value).empty()) settings.missing.emplace_back(key);
+    }
     settings.server = read("SERVER").substr(0, 252);
     settings.port = static_cast<std::uint16_t>(static_cast<std::uint32_t>(SettingNumber(read("PORT"))) & 0xFFFF);
     settings.user = read("USER");
@@ -253,6 +257,94 @@ std::optional<std::string> DecodeEncodedWords(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// One character of a Q-encoded word, in the forms allowed in a phrase as
+// well as in a subject.
+std::string QToken(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) && byte < 0x80) return std::string(1, c);
+    if (c == ' ') return "_";
+    if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') return std::string(1, c);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return {'=', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+bool Ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+constexpr std::string_view kWordPrefix = "=?iso-8859-1?Q?";
+constexpr std::string_view kWordSuffix = "?=";
+
+}  // namespace
+
+std::string EncodePhrase(std::string_view phrase) {
+    if (Ascii(phrase)) return std::string(phrase);
+    // Words of at most 75 characters, separated by blanks that decoding drops.
+    const std::size_t budget = 75 - kWordPrefix.size() - kWordSuffix.size();
+    std::string out;
+    std::string word;
+    const auto flush = [&] {
+        if (!out.empty()) out += ' ';
+        out += std::string(kWordPrefix) + word + std::string(kWordSuffix);
+        word.clear();
+    };
+    for (const char c : phrase) {
+        const std::string token = QToken(c);
+        if (word.size() + token.size() > budget) flush();
+        word += token;
+    }
+    flush();
+    return out;
+}
+
+std::string HeaderAddressList(std::string_view list) {
+    std::string out;
+    for (const std::string& address : SplitAddresses(list)) {
+        if (!out.empty()) out += ", ";
+        const auto open = address.rfind('<');
+        if (Ascii(address) || open == std::string::npos) {
+            out += address;
+            continue;
+        }
+        std::string phrase = Trimmed(std::string_view(address).substr(0, open));
+        if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') {
+            std::string unquoted;
+            for (std::size_t i = 1; i + 1 < phrase.size(); ++i) {
+                if (phrase[i] == '\\' && i + 2 < phrase.size()) ++i;
+                unquoted += phrase[i];
+            }
+            phrase = std::move(unquoted);
+        }
+        if (!phrase.empty()) out += EncodePhrase(phrase) + " ";
+        out += address.substr(open);
+    }
+    return out;
+}
+
+std::string FileNameParameter(std::string_view name) {
+    if (Ascii(name)) {
+        std::string out = "filename=\"";
+        for (const char c : name) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "filename*=iso-8859-1''";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80) out += c;
+        else if (std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos) out += c;
+        else out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return out;
+}
+
 std::string EncodeSubject(std::string_view subject) {
     std::string text(subject);
     if (text.size() >= 4 && text.starts_with("=?") && text.ends_with("?="))
@@ -262,15 +354,7 @@ std::string EncodeSubject(std::string_view subject) {
     const std::size_t budget = kSubjectLimit - kPrefix.size() - kSuffix.size();
     std::string encoded;
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        std::string token;
-        if (std::isalnum(byte) && byte < 0x80) token = std::string(1, c);
-        else if (c == ' ') token = "_";
-        else if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') token = std::string(1, c);
-        else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            token = {'=', kHex[byte >> 4], kHex[byte & 0xF]};
-        }
+        const std::string token = QToken(c);
         if (encoded.size() + token.size() > budget) break;  // never half a "=XX"
         encoded += token;
     }
@@ -374,6 +458,15 @@ bool NameChar(char c) {
 
 }  // namespace
 
+bool PlainAddress(std::string_view bare) {
+    if (bare.empty()) return false;
+    for (const char c : bare) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == '<' || c == '>') return false;
+    }
+    return true;
+}
+
 std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& images) {
     const std::string token = RandomToken();
     std::string out;
@@ -472,6 +565,24 @@ BuildResult BuildMessage(const EmailRequest& request, const std::string& sender,
     for (const auto& [value, what] : header_values)
         if (HasLineBreak(*value)) return {std::nullopt, std::string("Line break in ") + what};
 
+    // An address that would end early or carry SMTP parameters after it never
+    // reaches MAIL FROM or RCPT TO.
+    const std::pair<const std::string*, const char*> address_lists[] = {
+        {&sender, "the sender address"}, {&recipient, "the recipient address"},
+        {&request.cc_addresses, "the copy addresses"}, {&request.bcc_addresses, "the blind-copy addresses"},
+    };
+    for (const auto& [list, what] : address_lists) {
+        for (const char c : *list)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {std::nullopt, std::string("Bad address in ") + what};
+        for (const std::string& address : SplitAddresses(*list)) {
+            const auto open = address.rfind('<');
+            const auto close = open == std::string::npos ? open : address.find('>', open);
+            const bool ends_at_bracket = close == std::string::npos || close + 1 == address.size();
+            if (!ends_at_bracket || !PlainAddress(BareAddress(address)))
+                return {std::nullopt, std::string("Bad address in ") + what};
+        }
+    }
+
     OutgoingMessage message;
     message.mail_from = BareAddress(sender);
     for (const std::string* list : {&recipient, &request.cc_addresses, &request.bcc_addresses})
@@ -479,9 +590,9 @@ BuildResult BuildMessage(const EmailRequest& request, const std::string& sender,
     if (message.recipients.empty()) return {std::nullopt, "No recipient"};
 
     message.headers.push_back(DateHeader());
-    if (!sender.empty()) message.headers.push_back("From: " + sender);
-    if (!recipient.empty()) message.headers.push_back("To: " + recipient);
-    if (!request.cc_addresses.empty()) message.headers.push_back("Cc: " + request.cc_addresses);
+    if (!sender.empty()) message.headers.push_back("From: " + HeaderAddressList(sender));
+    if (!recipient.empty()) message.headers.push_back("To: " + HeaderAddressList(recipient));
+    if (!request.cc_addresses.empty()) message.headers.push_back("Cc: " + HeaderAddressList(request.cc_addresses));
     message.headers.push_back("Subject: " + EncodeSubject(request.subject));
     message.headers.push_back("Message-ID: <" + RandomToken() + "." + std::to_string(std::time(nullptr)) +
                               "@tallowbrindsey>");

@@ -29,15 +29,6 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 void SetSendBoundForTests(std::chrono::milliseconds bound) { g_bound_ms = bound.count(); }
@@ -163,7 +154,7 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
                 curl_mime_encoder(part, "base64");
                 curl_slist* headers = curl_slist_append(nullptr, ("Content-ID: <" + image.content_id + ">").c_str());
                 headers = curl_slist_append(
-                    headers, ("Content-Disposition: inline; filename=" + Quoted(BaseName(image.file))).c_str());
+                    headers, ("Content-Disposition: inline; " + FileNameParameter(BaseName(image.file))).c_str());
                 curl_mime_headers(part, headers, 1);
             }
             AddContainer(transfer.mime, related, "multipart/related");
@@ -174,6 +165,11 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
         if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) return "Cannot read the attachment " + file;
         curl_mime_type(part, MimeTypeOf(file).c_str());
         curl_mime_encoder(part, "base64");
+        // The name in 7-bit form: libcurl would copy its bytes as they are.
+        curl_mime_headers(part,
+                          curl_slist_append(nullptr, ("Content-Disposition: attachment; " +
+                                                      FileNameParameter(BaseName(file))).c_str()),
+                          1);
     }
     return {};
 }
@@ -182,6 +178,11 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
 std::string Prepare(Transfer& transfer, const EmailSettings& settings, const OutgoingMessage& message) {
     CURL* easy = transfer.easy;
     if (!easy || !transfer.url) return "Out of memory";
+    if (!settings.missing.empty()) {
+        std::string keys;
+        for (const std::string& key : settings.missing) keys += (keys.empty() ? "" : ", ") + key;
+        return "Missing setting in section [EMAIL] of the INI file: " + keys;
+    }
     if (settings.port == 0) return "No port to connect to (PORT is 0)";
     const bool tls = settings.implicit_tls || settings.starttls;
     curl_url_set(transfer.url, CURLUPART_SCHEME, settings.implicit_tls ? "smtps" : "smtp", 0);

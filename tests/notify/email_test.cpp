@@ -77,6 +77,10 @@ TEST_F(EmailTest, FailuresComeBackAsBummerTextsAndSendNothing) {
         {"unknown user", "login", {{"USER", "nobody"}}, "Login denied; the server answered 535"},
         {"port 0", "plain", {{"PORT", "65536"}}, "No port to connect to"},
         {"missing CA file", "starttls", {{"CAFILE", "nowhere.pem"}}, "Cannot read the CA file nowhere.pem"},
+        {"no SERVER", "plain", {{"SERVER", ""}}, "Missing setting in section [EMAIL] of the INI file: SERVER"},
+        {"no PORT", "plain", {{"PORT", ""}}, "Missing setting in section [EMAIL] of the INI file: PORT"},
+        {"neither", "plain", {{"SERVER", ""}, {"PORT", ""}},
+         "Missing setting in section [EMAIL] of the INI file: SERVER, PORT"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -264,6 +268,85 @@ TEST_F(EmailTest, OnlyTheHtmlsOwnImagesAreEmbedded) {
     const StoredMessage message = One("plain");
     EXPECT_EQ(PartsOf(message, "image/png").size(), 1u);
     EXPECT_EQ(message.raw.find(SmtpServers::kPassword), std::string::npos);
+}
+
+// Display names and file names of 8-bit text go out encoded: the message is
+// 7-bit and decodes back to the text.
+TEST_F(EmailTest, HeadersAreSevenBitAndDecodeBack) {
+    Configure("plain");
+    WriteFile("caf\xE9 men\xFA.pdf", "pdf bytes");
+    WriteFile("plain.pdf", "pdf bytes");
+    std::string rings;  // sixty "å" in UTF-8: more than one encoded word
+    for (int i = 0; i < 60; ++i) rings += "\xC3\xA5";
+    struct Case {
+        const char* name;
+        std::string EmailRequest::*field;
+        std::string value;
+        const char* header;  // empty: the attachment's file name
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"From phrase", &EmailRequest::from_address, "Caf\xE9 Ol\xE9 <shop@example.test>", "From",
+         "Café Olé <shop@example.test>"},
+        {"quoted From phrase", &EmailRequest::from_address, "\"Se\xF1or, Shop\" <shop@example.test>", "From",
+         "Señor, Shop <shop@example.test>"},
+        {"To phrase and a ';' list", &EmailRequest::to_address, "J\xFCrgen <j@example.test>;b@example.test", "To",
+         "Jürgen <j@example.test>, b@example.test"},
+        {"Cc phrases", &EmailRequest::cc_addresses,
+         "Ann <a@example.test>; Bj\xF6rn " + std::string(60, '\xE5') + " <bj@example.test>", "Cc",
+         "Ann <a@example.test>, Björn " + rings + " <bj@example.test>"},
+        {"ASCII ';' list", &EmailRequest::to_address, "a@example.test ;b@example.test; C <c@example.test>", "To",
+         "a@example.test, b@example.test, C <c@example.test>"},
+        {"attachment name", &EmailRequest::attachments, "caf\xE9 men\xFA.pdf", "", "café menú.pdf"},
+        {"ASCII attachment name", &EmailRequest::attachments, "plain.pdf", "", "plain.pdf"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EmailRequest request = Basic();
+        request.*test.field = test.value;
+        EXPECT_EQ(Send(request), Padded(kSuccess));
+        const StoredMessage message = One("plain");
+        for (const char c : message.raw) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << message.raw;
+        if (*test.header) {
+            EXPECT_EQ(message.parts["headers_decoded"][test.header], test.decoded) << message.raw;
+            EXPECT_EQ(message.raw.find(';' + std::string(" b@")), std::string::npos);
+        } else {
+            const auto pdf = PartsOf(message, "application/pdf");
+            ASSERT_EQ(pdf.size(), 1u);
+            EXPECT_EQ(pdf[0]["filename"], test.decoded) << message.raw;
+        }
+    }
+}
+
+// Addresses that would end early or carry SMTP parameters are refused before
+// connecting, naming the field.
+TEST_F(EmailTest, HostileAddressesAreRefusedBeforeConnecting) {
+    Configure("plain");
+    struct Case {
+        std::string EmailRequest::*field;
+        std::string value;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&EmailRequest::to_address, "a@example.test> NOTIFY=NEVER", "the recipient address"},
+        {&EmailRequest::to_address, "Buyer <a@example.test> NOTIFY=NEVER>", "the recipient address"},
+        {&EmailRequest::to_address, "a@example.test NOTIFY=NEVER", "the recipient address"},
+        {&EmailRequest::to_address, std::string("a@example.test\0b@example.test", 29), "the recipient address"},
+        {&EmailRequest::to_address, "<a@example.test", "the recipient address"},
+        {&EmailRequest::to_address, "Buyer <>", "the recipient address"},
+        {&EmailRequest::cc_addresses, "ok@example.test, x@example.test\t", "the copy addresses"},
+        {&EmailRequest::bcc_addresses, "<b@example.test ORCPT=rfc822;x@y>", "the blind-copy addresses"},
+        {&EmailRequest::from_address, "shop@example.test> SIZE=1", "the sender address"},
+        {&EmailRequest::from_address, "Shop <shop@\x7F" "example.test>", "the sender address"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value);
+        EmailRequest request = Basic();
+        request.*test.field = test.value;
+        EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "Bad address in " + test.what));
+    }
+    EXPECT_TRUE(Servers().NewMessages("plain").empty());
+    EXPECT_EQ(Servers().NewCommands("plain").find("MAIL"), std::string::npos);
 }
 
 TEST_F(EmailTest, ALineBreakInAHeaderValueIsRefused) {
