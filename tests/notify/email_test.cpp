@@ -103,6 +103,18 @@ TEST_F(EmailTest, TheWaitForAServerThatNeverAnswersIsBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// A server that takes the whole message and never answers its final dot nor
+// QUIT: the call still ends inside the bound.
+TEST_F(EmailTest, AServerSilentAfterTheMessageIsBoundedToo) {
+    MuteAfterDataPeer peer;
+    Configure("plain", {{"PORT", std::to_string(peer.Port())}, {"USER", ""}});
+    notify::SetSendBoundForTests(std::chrono::milliseconds(2000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(Basic()), Padded(std::string(kFailed) + "The mail server did not finish within 2 seconds"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000 + 1500));
+    EXPECT_TRUE(peer.GotDot());
+}
+
 TEST_F(EmailTest, PortKeepsItsLow16Bits) {
     Configure("plain", {{"PORT", std::to_string(65536 * 3 + Servers().Port("plain"))}});
     EXPECT_EQ(Send(Basic()), Padded(kSuccess));

@@ -219,6 +219,34 @@ TEST_F(EmailWindowTest, ClosingWhileAMessageIsQueuedAsksFirst) {
     EXPECT_TRUE(script.Done());
 }
 
+// While the server holds its answer to the message, the window goes on
+// answering: Close asks its question and Yes ends the call at once.
+TEST_F(EmailWindowTest, TheWindowAnswersCloseWhileTheServerHoldsItsAnswer) {
+    MuteAfterDataPeer peer;
+    Configure("plain", {{"PORT", std::to_string(peer.Port())}, {"USER", ""}});
+    notify::SetSendBoundForTests(std::chrono::milliseconds(60'000));
+    Clock::time_point dot{};
+    Script script({
+        {"send", [] { return EmailWindowShown() && Press("EMAILSEND"); }},
+        {"the message is whole", [&] {
+             if (!peer.GotDot()) return false;
+             dot = Clock::now();
+             return true;
+         }},
+        {"close", [] { return Press("CLOSE"); }},
+        {"Yes", [] {
+             QMessageBox* box = QuestionShown();
+             if (!box) return false;
+             EXPECT_EQ(box->windowTitle(), "Email Sending");
+             box->button(QMessageBox::Yes)->click();
+             return true;
+         }},
+    });
+    EXPECT_EQ(Send(Interactive()), std::string(kEmailStatusSize, ' '));
+    EXPECT_TRUE(script.Done());
+    EXPECT_LT(Clock::now() - dot, std::chrono::seconds(5));
+}
+
 TEST_F(EmailWindowTest, ClosingWithoutSendingGivesABlankResultAndKeepsTheWindowsPlace) {
     Configure("plain");
     ASSERT_TRUE(api::IniMgr()->SaveWindowState("SendEmailSpooler", {false, false, 40, 30, 600, 420}));
