@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cctype>
 
+#include "notify/ca_store.h"
 #include "notify/curl_multi.h"
-#include "platform/atomic_file.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -99,7 +99,7 @@ struct SmtpClient::Transfer {
     curl_slist* recipients = nullptr;
     curl_mime* mime = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    std::string ca_bundle;
+    CaTrust trust;
     std::string last_answer;  // the server's last answer line, by the worker
     std::chrono::steady_clock::time_point deadline;
     std::chrono::milliseconds bound{0};
@@ -264,18 +264,7 @@ std::string Prepare(Transfer& transfer, const EmailSettings& settings, const Out
     if (tls) {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!settings.ca_file.empty()) {
-            const auto extra = platform::ReadWholeFile(settings.ca_file);
-            if (!extra) return "Cannot read the CA file " + settings.ca_file;
-            // The system's roots and the extra CA together.
-            char* system_bundle = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_CAINFO, &system_bundle);
-            if (system_bundle)
-                if (const auto roots = platform::ReadWholeFile(system_bundle)) transfer.ca_bundle = *roots + "\n";
-            transfer.ca_bundle += *extra;
-            curl_blob blob{transfer.ca_bundle.data(), transfer.ca_bundle.size(), CURL_BLOB_NOCOPY};
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-        }
+        if (std::string error = transfer.trust.Apply(easy, settings.ca_file); !error.empty()) return error;
     }
     if (!settings.user.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, settings.user.c_str());

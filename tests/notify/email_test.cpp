@@ -94,6 +94,34 @@ TEST_F(EmailTest, FailuresComeBackAsBummerTextsAndSendNothing) {
     EXPECT_EQ(Servers().NewCommands("plain").find("MAIL"), std::string::npos) << "sent in plain";
 }
 
+// The CA store is kept for the process, yet a CA file changed between two
+// calls is read again: a CA taken out of it is no longer trusted.
+TEST_F(EmailTest, ACaFileChangedBetweenTwoCallsIsReadAgain) {
+    ASSERT_EQ(std::system("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=Other -days 2 "
+                          "-keyout other.key -out other.pem 2>/dev/null"), 0);
+    const std::string test_ca = ReadFile(Servers().CaFile());
+    WriteFile("ca.pem", test_ca);
+    Configure("starttls", {{"CAFILE", "ca.pem"}});
+    struct Step {
+        std::string content;
+        std::string expected;  // the result starts with it
+    };
+    const Step steps[] = {
+        {test_ca, kSuccess},
+        {ReadFile("other.pem"), std::string(kFailed) + "SSL"},  // the test CA taken out
+        {ReadFile("other.pem") + test_ca, kSuccess},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.expected);
+        WriteFile("ca.pem", step.content);
+        for (int call = 0; call < 2; ++call) {
+            const std::string status = Send(Basic());
+            EXPECT_EQ(status.rfind(step.expected, 0), 0u) << status;
+        }
+    }
+    EXPECT_EQ(Servers().NewMessages("starttls").size(), 4u);
+}
+
 TEST_F(EmailTest, TheWaitForAServerThatNeverAnswersIsBounded) {
     SilentServer silent;
     Configure("plain", {{"PORT", std::to_string(silent.Port())}});
