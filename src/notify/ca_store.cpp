@@ -5,9 +5,10 @@
 #include <openssl/x509_vfy.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <string_view>
-#include <tuple>
 
 #include "notify/curl_multi.h"
 
@@ -36,17 +37,68 @@ FileKey KeyOf(const std::string& path) {
     return key;
 }
 
-// The process's store and what it was built from.
+}  // namespace
+
+// A store and the TLS sessions made with it; freed with its last transfer.
+struct TrustGeneration {
+    X509_STORE* store = nullptr;
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+
+    TrustGeneration() = default;
+    TrustGeneration(const TrustGeneration&) = delete;
+    TrustGeneration& operator=(const TrustGeneration&) = delete;
+    ~TrustGeneration() {
+        if (share) curl_share_cleanup(share);
+        if (store) X509_STORE_free(store);
+    }
+};
+
+namespace {
+
+void Lock(CURL*, curl_lock_data data, curl_lock_access, void* generation) {
+    static_cast<TrustGeneration*>(generation)->locks[data].lock();
+}
+
+void Unlock(CURL*, curl_lock_data data, void* generation) {
+    static_cast<TrustGeneration*>(generation)->locks[data].unlock();
+}
+
+// The process's current generations: one for each extra CA file in use
+// (SMS and e-mail may name different ones), all of the same system bundle.
 struct Shared {
+    static constexpr std::size_t kKept = 4;
     std::mutex mutex;
     FileKey system;
-    FileKey extra;
-    X509_STORE* store = nullptr;
+    std::vector<std::pair<FileKey, std::shared_ptr<TrustGeneration>>> generations;  // oldest first
 };
 
 Shared& State() {
-    static Shared shared;  // built on first use; its store lives as long as the process
+    static Shared shared;  // built on first use, whatever the order of start-up
     return shared;
+}
+
+std::shared_ptr<TrustGeneration> Build(const FileKey& system, const std::string& extra_ca_file, std::string& error) {
+    auto generation = std::make_shared<TrustGeneration>();
+    generation->store = X509_STORE_new();
+    generation->share = curl_share_init();
+    if (!generation->store || !generation->share) {
+        error = "Out of memory";
+        return nullptr;
+    }
+    // A system bundle that cannot be read leaves the extra CA alone.
+    if (system.present) X509_STORE_load_file(generation->store, system.path.c_str());
+    if (!extra_ca_file.empty() && X509_STORE_load_file(generation->store, extra_ca_file.c_str()) != 1) {
+        error = "Cannot read the CA file " + extra_ca_file;
+        return nullptr;
+    }
+    // What libcurl sets on a store of its own.
+    X509_STORE_set_flags(generation->store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    curl_share_setopt(generation->share, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(generation->share, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(generation->share, CURLSHOPT_USERDATA, generation.get());
+    curl_share_setopt(generation->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return generation;
 }
 
 std::string SystemBundle(CURL* easy) {
@@ -68,53 +120,52 @@ std::string TlsBackendProblem() {
            "; TLS calls need libcurl built with OpenSSL";
 }
 
-CaTrust::~CaTrust() { Release(); }
-
-void CaTrust::Release() {
-    if (store_) X509_STORE_free(static_cast<X509_STORE*>(store_));
-    store_ = nullptr;
-}
+CaTrust::CaTrust() = default;
+CaTrust::~CaTrust() = default;
 
 std::string CaTrust::Apply(CURL* easy, const std::string& extra_ca_file) {
-    Release();
     if (std::string problem = TlsBackendProblem(); !problem.empty()) return problem;
     const FileKey system = KeyOf(SystemBundle(easy));
     const FileKey extra = KeyOf(extra_ca_file);
     if (!extra_ca_file.empty() && !extra.present) return "Cannot read the CA file " + extra_ca_file;
-    Shared& shared = State();
+    std::shared_ptr<TrustGeneration> generation;
     {
+        Shared& shared = State();
         std::lock_guard lock(shared.mutex);
-        if (!shared.store || !(shared.system == system) || !(shared.extra == extra)) {
-            X509_STORE* store = X509_STORE_new();
-            if (!store) return "Out of memory";
-            // A system bundle that cannot be read leaves the extra CA alone.
-            if (system.present) X509_STORE_load_file(store, system.path.c_str());
-            if (!extra_ca_file.empty() && X509_STORE_load_file(store, extra_ca_file.c_str()) != 1) {
-                X509_STORE_free(store);
-                return "Cannot read the CA file " + extra_ca_file;
-            }
-            // What libcurl sets on a store of its own.
-            X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-            if (shared.store) X509_STORE_free(shared.store);
-            shared.store = store;
+        if (!(shared.system == system)) {
+            shared.generations.clear();
             shared.system = system;
-            shared.extra = extra;
         }
-        X509_STORE_up_ref(shared.store);
-        store_ = shared.store;
+        auto& kept = shared.generations;
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first.path == extra.path; });
+        if (it != kept.end() && !(it->first == extra)) {
+            kept.erase(it);  // the file has changed: its store goes, and its sessions with it
+            it = kept.end();
+        }
+        if (it == kept.end()) {
+            std::string error;
+            auto built = Build(system, extra_ca_file, error);
+            if (!built) return error;
+            if (kept.size() >= Shared::kKept) kept.erase(kept.begin());
+            kept.emplace_back(extra, std::move(built));
+            it = kept.end() - 1;
+        }
+        generation = it->second;
     }
     // libcurl loads no CA of its own; the store goes in whole.
     curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CaTrust::OnSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy, CURLOPT_SHARE, generation->share);  // leaves the previous one first
+    generation_ = std::move(generation);
     return {};
 }
 
 CURLcode CaTrust::OnSslContext(CURL*, void* ssl_ctx, void* self) {
     auto* trust = static_cast<CaTrust*>(self);
-    if (!trust->store_) return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(trust->store_));
+    if (!trust->generation_) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), trust->generation_->store);
     return CURLE_OK;
 }
 

@@ -4,10 +4,16 @@
 // once and rebuilt only when either file changes (path, size, modification
 // time, inode). Every connection gets the current store, so a CA taken out of
 // CAFILE is no longer trusted from the next call on.
+//
+// With each store goes a cache of TLS sessions: a later call resumes the
+// session of an earlier one to the same server. A resumed session skips the
+// certificate check, so the cache is dropped with its store and never
+// outlives a change of trust.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <string>
 
 namespace tallowbrindsey::notify {
@@ -18,9 +24,11 @@ std::string TlsBackendProblem();
 
 // The store as one transfer uses it; it keeps its store alive while libcurl
 // may still ask for it.
+struct TrustGeneration;
+
 class CaTrust {
 public:
-    CaTrust() = default;
+    CaTrust();
     ~CaTrust();
     CaTrust(const CaTrust&) = delete;
     CaTrust& operator=(const CaTrust&) = delete;
@@ -31,9 +39,8 @@ public:
 
 private:
     static CURLcode OnSslContext(CURL*, void* ssl_ctx, void* self);
-    void Release();
 
-    void* store_ = nullptr;  // X509_STORE, one reference
+    std::shared_ptr<TrustGeneration> generation_;
 };
 
 }  // namespace tallowbrindsey::notify
