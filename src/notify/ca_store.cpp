@@ -3,12 +3,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "notify/curl_multi.h"
 
@@ -39,30 +40,31 @@ FileKey KeyOf(const std::string& path) {
 
 }  // namespace
 
-// A store and the TLS sessions made with it; freed with its last transfer.
+// The parsed certificates; freed with its last transfer. Each connection
+// gets a store of its own made of them (no parsing, only references):
+// OpenSSL writes to a store while it looks up in it, so one store is never
+// shared by threads.
 struct TrustGeneration {
-    X509_STORE* store = nullptr;
-    CURLSH* share = nullptr;
-    std::mutex locks[CURL_LOCK_DATA_LAST];
+    std::vector<X509*> certificates;
 
     TrustGeneration() = default;
     TrustGeneration(const TrustGeneration&) = delete;
     TrustGeneration& operator=(const TrustGeneration&) = delete;
     ~TrustGeneration() {
-        if (share) curl_share_cleanup(share);
-        if (store) X509_STORE_free(store);
+        for (X509* certificate : certificates) X509_free(certificate);
+    }
+
+    X509_STORE* NewStore() const {
+        X509_STORE* store = X509_STORE_new();
+        if (!store) return nullptr;
+        for (X509* certificate : certificates) X509_STORE_add_cert(store, certificate);
+        // What libcurl sets on a store of its own.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        return store;
     }
 };
 
 namespace {
-
-void Lock(CURL*, curl_lock_data data, curl_lock_access, void* generation) {
-    static_cast<TrustGeneration*>(generation)->locks[data].lock();
-}
-
-void Unlock(CURL*, curl_lock_data data, void* generation) {
-    static_cast<TrustGeneration*>(generation)->locks[data].unlock();
-}
 
 // The process's current generations: one for each extra CA file in use
 // (SMS and e-mail may name different ones), all of the same system bundle.
@@ -80,25 +82,64 @@ Shared& State() {
 
 std::shared_ptr<TrustGeneration> Build(const FileKey& system, const std::string& extra_ca_file, std::string& error) {
     auto generation = std::make_shared<TrustGeneration>();
-    generation->store = X509_STORE_new();
-    generation->share = curl_share_init();
-    if (!generation->store || !generation->share) {
+    X509_STORE* parsed = X509_STORE_new();
+    if (!parsed) {
         error = "Out of memory";
         return nullptr;
     }
     // A system bundle that cannot be read leaves the extra CA alone.
-    if (system.present) X509_STORE_load_file(generation->store, system.path.c_str());
-    if (!extra_ca_file.empty() && X509_STORE_load_file(generation->store, extra_ca_file.c_str()) != 1) {
+    if (system.present) X509_STORE_load_file(parsed, system.path.c_str());
+    if (!extra_ca_file.empty() && X509_STORE_load_file(parsed, extra_ca_file.c_str()) != 1) {
+        X509_STORE_free(parsed);
         error = "Cannot read the CA file " + extra_ca_file;
         return nullptr;
     }
-    // What libcurl sets on a store of its own.
-    X509_STORE_set_flags(generation->store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-    curl_share_setopt(generation->share, CURLSHOPT_LOCKFUNC, &Lock);
-    curl_share_setopt(generation->share, CURLSHOPT_UNLOCKFUNC, &Unlock);
-    curl_share_setopt(generation->share, CURLSHOPT_USERDATA, generation.get());
-    curl_share_setopt(generation->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(parsed);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+        X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+        if (!certificate || X509_up_ref(certificate) != 1) continue;
+        // OpenSSL caches what a certificate's extensions say on first use;
+        // done here, before any thread shares it, the certificate is only
+        // read afterwards.
+        X509_check_purpose(certificate, -1, 0);
+        generation->certificates.push_back(certificate);
+    }
+    X509_STORE_free(parsed);
     return generation;
+}
+
+}  // namespace
+
+// The TLS sessions that one calling thread made with one generation. The
+// transfers of a thread follow one another (an e-mail's worker is started
+// and joined by its window), so a cache is never used by two at once;
+// OpenSSL's session objects are not safe to share between connections in
+// progress.
+struct SessionCache {
+    std::weak_ptr<TrustGeneration> generation;
+    CURLSH* share = curl_share_init();
+
+    SessionCache() {
+        if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    SessionCache(const SessionCache&) = delete;
+    SessionCache& operator=(const SessionCache&) = delete;
+    ~SessionCache() {
+        if (share) curl_share_cleanup(share);
+    }
+};
+
+namespace {
+
+std::shared_ptr<SessionCache> SessionsOf(const std::shared_ptr<TrustGeneration>& generation) {
+    thread_local std::vector<std::shared_ptr<SessionCache>> caches;
+    std::erase_if(caches, [](const auto& cache) { return cache->generation.expired(); });
+    for (const auto& cache : caches)
+        if (cache->generation.lock() == generation) return cache;
+    auto cache = std::make_shared<SessionCache>();
+    cache->generation = generation;
+    caches.push_back(cache);
+    return cache;
 }
 
 std::string SystemBundle(CURL* easy) {
@@ -157,15 +198,18 @@ std::string CaTrust::Apply(CURL* easy, const std::string& extra_ca_file) {
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CaTrust::OnSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
-    curl_easy_setopt(easy, CURLOPT_SHARE, generation->share);  // leaves the previous one first
+    auto sessions = SessionsOf(generation);
+    curl_easy_setopt(easy, CURLOPT_SHARE, sessions->share);  // leaves the previous one first
     generation_ = std::move(generation);
+    sessions_ = std::move(sessions);
     return {};
 }
 
 CURLcode CaTrust::OnSslContext(CURL*, void* ssl_ctx, void* self) {
     auto* trust = static_cast<CaTrust*>(self);
-    if (!trust->generation_) return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), trust->generation_->store);
+    X509_STORE* store = trust->generation_ ? trust->generation_->NewStore() : nullptr;
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // the context owns it
     return CURLE_OK;
 }
 

@@ -5,10 +5,10 @@
 // time, inode). Every connection gets the current store, so a CA taken out of
 // CAFILE is no longer trusted from the next call on.
 //
-// With each store goes a cache of TLS sessions: a later call resumes the
-// session of an earlier one to the same server. A resumed session skips the
-// certificate check, so the cache is dropped with its store and never
-// outlives a change of trust.
+// With each store goes a cache of TLS sessions for each calling thread: a
+// later call resumes the session of an earlier one to the same server. A
+// resumed session skips the certificate check, so the cache is dropped with
+// its store and never outlives a change of trust.
 #pragma once
 
 #include <curl/curl.h>
@@ -25,6 +25,7 @@ std::string TlsBackendProblem();
 // The store as one transfer uses it; it keeps its store alive while libcurl
 // may still ask for it.
 struct TrustGeneration;
+struct SessionCache;
 
 class CaTrust {
 public:
@@ -41,6 +42,7 @@ private:
     static CURLcode OnSslContext(CURL*, void* ssl_ctx, void* self);
 
     std::shared_ptr<TrustGeneration> generation_;
+    std::shared_ptr<SessionCache> sessions_;
 };
 
 }  // namespace tallowbrindsey::notify
