@@ -40,10 +40,10 @@ FileKey KeyOf(const std::string& path) {
 
 }  // namespace
 
-// The parsed certificates; freed with its last transfer. Each connection
-// gets a store of its own made of them (no parsing, only references):
-// OpenSSL writes to a store while it looks up in it, so one store is never
-// shared by threads.
+// The parsed certificates; freed with its last transfer. Each calling
+// thread gets a store of its own made of them (no parsing, only
+// references): OpenSSL writes to a store while it looks up in it, so one
+// store is never shared by threads.
 struct TrustGeneration {
     std::vector<X509*> certificates;
 
@@ -110,22 +110,25 @@ std::shared_ptr<TrustGeneration> Build(const FileKey& system, const std::string&
 
 }  // namespace
 
-// The TLS sessions that one calling thread made with one generation. The
-// transfers of a thread follow one another (an e-mail's worker is started
-// and joined by its window), so a cache is never used by two at once;
-// OpenSSL's session objects are not safe to share between connections in
-// progress.
+// One calling thread's store of a generation and the TLS sessions it made
+// with it. The transfers of a thread follow one another (an e-mail's worker
+// is started and joined by its window), so neither is ever used by two
+// connections at once; OpenSSL's stores and session objects are not safe to
+// share between connections in progress.
 struct SessionCache {
     std::weak_ptr<TrustGeneration> generation;
+    X509_STORE* store = nullptr;
     CURLSH* share = curl_share_init();
 
-    SessionCache() {
+    explicit SessionCache(const std::shared_ptr<TrustGeneration>& made_of)
+        : generation(made_of), store(made_of->NewStore()) {
         if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
     SessionCache(const SessionCache&) = delete;
     SessionCache& operator=(const SessionCache&) = delete;
     ~SessionCache() {
         if (share) curl_share_cleanup(share);
+        if (store) X509_STORE_free(store);
     }
 };
 
@@ -136,8 +139,7 @@ std::shared_ptr<SessionCache> SessionsOf(const std::shared_ptr<TrustGeneration>&
     std::erase_if(caches, [](const auto& cache) { return cache->generation.expired(); });
     for (const auto& cache : caches)
         if (cache->generation.lock() == generation) return cache;
-    auto cache = std::make_shared<SessionCache>();
-    cache->generation = generation;
+    auto cache = std::make_shared<SessionCache>(generation);
     caches.push_back(cache);
     return cache;
 }
@@ -207,9 +209,9 @@ std::string CaTrust::Apply(CURL* easy, const std::string& extra_ca_file) {
 
 CURLcode CaTrust::OnSslContext(CURL*, void* ssl_ctx, void* self) {
     auto* trust = static_cast<CaTrust*>(self);
-    X509_STORE* store = trust->generation_ ? trust->generation_->NewStore() : nullptr;
+    X509_STORE* store = trust->sessions_ ? trust->sessions_->store : nullptr;
     if (!store) return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // the context owns it
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
     return CURLE_OK;
 }
 
