@@ -240,10 +240,8 @@ std::string SendSMSSpooler(std::string_view request) {
     // never with a provider's code.
     std::string status(kSmsStatusWidth, ' ');
     try {
-        {
-            notify::SmsWindow window(request, status);
-            window.Run();
-        }
+        notify::SmsWindow window(request, status);
+        window.Run();
     } catch (const std::exception& error) {
         notify::SetStatus(status, std::string("Error: the SMS call failed: ") + error.what());
     } catch (...) {
