@@ -122,7 +122,11 @@ struct SessionCache {
 
     explicit SessionCache(const std::shared_ptr<TrustGeneration>& made_of)
         : generation(made_of), store(made_of->NewStore()) {
-        if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        if (!share) return;
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        // Names resolved once stay known for libcurl's usual minute, as with
+        // a handle that is kept.
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
     SessionCache(const SessionCache&) = delete;
     SessionCache& operator=(const SessionCache&) = delete;
