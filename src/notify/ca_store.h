@@ -8,7 +8,8 @@
 // With each store goes a cache of TLS sessions for each calling thread: a
 // later call resumes the session of an earlier one to the same server. A
 // resumed session skips the certificate check, so the cache is dropped with
-// its store and never outlives a change of trust.
+// its store and never outlives a change of trust. The server names resolved
+// are kept with it, for libcurl's usual minute.
 #pragma once
 
 #include <curl/curl.h>
