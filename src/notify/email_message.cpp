@@ -9,6 +9,9 @@
 #include <ctime>
 #include <random>
 
+#include "api/library.h"
+#include "notify/sms.h"
+#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -122,14 +125,6 @@ bool ReadableFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-bool IsUrl(std::string_view value) {
-    std::size_t i = 0;
-    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) || value[i] == '+' ||
-                                value[i] == '-' || value[i] == '.'))
-        ++i;
-    return i >= 2 && i < value.size() && value[i] == ':' && std::isalpha(static_cast<unsigned char>(value[0]));
-}
-
 std::string RandomToken() {
     std::random_device device;
     std::uniform_int_distribution<unsigned> digit(0, 15);
@@ -205,6 +200,10 @@ EmailSettings ReadEmailSettings(const IniManager* ini) {
         return value.substr(0, 255);
     };
     EmailSettings settings;
+    for (const char* key : {"SERVER", "PORT"}) {
+        const std::string value = read(key);
+        if (value == IniManager::kUnknown || Trimmed(value).empty()) settings.missing.emplace_back(key);
+    }
     settings.server = read("SERVER").substr(0, 252);
     settings.port = static_cast<std::uint16_t>(static_cast<std::uint32_t>(SettingNumber(read("PORT"))) & 0xFFFF);
     settings.user = read("USER");
@@ -258,6 +257,94 @@ std::optional<std::string> DecodeEncodedWords(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// One character of a Q-encoded word, in the forms allowed in a phrase as
+// well as in a subject.
+std::string QToken(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) && byte < 0x80) return std::string(1, c);
+    if (c == ' ') return "_";
+    if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') return std::string(1, c);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return {'=', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+bool Ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+constexpr std::string_view kWordPrefix = "=?iso-8859-1?Q?";
+constexpr std::string_view kWordSuffix = "?=";
+
+}  // namespace
+
+std::string EncodePhrase(std::string_view phrase) {
+    if (Ascii(phrase)) return std::string(phrase);
+    // Words of at most 75 characters, separated by blanks that decoding drops.
+    const std::size_t budget = 75 - kWordPrefix.size() - kWordSuffix.size();
+    std::string out;
+    std::string word;
+    const auto flush = [&] {
+        if (!out.empty()) out += ' ';
+        out += std::string(kWordPrefix) + word + std::string(kWordSuffix);
+        word.clear();
+    };
+    for (const char c : phrase) {
+        const std::string token = QToken(c);
+        if (word.size() + token.size() > budget) flush();
+        word += token;
+    }
+    flush();
+    return out;
+}
+
+std::string HeaderAddressList(std::string_view list) {
+    std::string out;
+    for (const std::string& address : SplitAddresses(list)) {
+        if (!out.empty()) out += ", ";
+        const auto open = address.rfind('<');
+        if (Ascii(address) || open == std::string::npos) {
+            out += address;
+            continue;
+        }
+        std::string phrase = Trimmed(std::string_view(address).substr(0, open));
+        if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') {
+            std::string unquoted;
+            for (std::size_t i = 1; i + 1 < phrase.size(); ++i) {
+                if (phrase[i] == '\\' && i + 2 < phrase.size()) ++i;
+                unquoted += phrase[i];
+            }
+            phrase = std::move(unquoted);
+        }
+        if (!phrase.empty()) out += EncodePhrase(phrase) + " ";
+        out += address.substr(open);
+    }
+    return out;
+}
+
+std::string FileNameParameter(std::string_view name) {
+    if (Ascii(name)) {
+        std::string out = "filename=\"";
+        for (const char c : name) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "filename*=iso-8859-1''";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80) out += c;
+        else if (std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos) out += c;
+        else out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return out;
+}
+
 std::string EncodeSubject(std::string_view subject) {
     std::string text(subject);
     if (text.size() >= 4 && text.starts_with("=?") && text.ends_with("?="))
@@ -267,15 +354,7 @@ std::string EncodeSubject(std::string_view subject) {
     const std::size_t budget = kSubjectLimit - kPrefix.size() - kSuffix.size();
     std::string encoded;
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        std::string token;
-        if (std::isalnum(byte) && byte < 0x80) token = std::string(1, c);
-        else if (c == ' ') token = "_";
-        else if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') token = std::string(1, c);
-        else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            token = {'=', kHex[byte >> 4], kHex[byte & 0xF]};
-        }
+        const std::string token = QToken(c);
         if (encoded.size() + token.size() > budget) break;  // never half a "=XX"
         encoded += token;
     }
@@ -343,36 +422,59 @@ std::string BareAddress(std::string_view address) {
     return Trimmed(address);
 }
 
+namespace {
+
+// The library's own files never leave the machine, whatever their name's case.
+bool IsOwnFile(std::string_view name) {
+    for (const std::string_view own : {std::string_view(api::kIniFileName), std::string_view(kSmsLogFile),
+                                       std::string_view(kFiscalDriverFile)}) {
+        const auto slash = own.find_last_of('/');
+        if (Lower(name) == Lower(slash == std::string_view::npos ? own : own.substr(slash + 1))) return true;
+    }
+    return false;
+}
+
+// A file the HTML may carry along: a name relative to the current folder
+// (no absolute path, no drive or scheme, no part beginning with "." and so
+// no ".."), not one of the library's files, of an image type.
+bool EmbeddableName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    for (const char c : name)
+        if (c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part.front() == '.' || IsOwnFile(part)) return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return MimeTypeOf(name).starts_with("image/");
+}
+
+bool NameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
+}  // namespace
+
+bool PlainAddress(std::string_view bare) {
+    if (bare.empty()) return false;
+    for (const char c : bare) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == '<' || c == '>') return false;
+    }
+    return true;
+}
+
 std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& images) {
-    const std::string lower = Lower(html);
     const std::string token = RandomToken();
     std::string out;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-        std::size_t name_length = 0;
-        if (lower.compare(i, 3, "src") == 0) name_length = 3;
-        else if (lower.compare(i, 10, "background") == 0) name_length = 10;
-        if (!name_length || i == 0 || !std::isspace(static_cast<unsigned char>(lower[i - 1]))) continue;
-        std::size_t j = i + name_length;
-        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
-        if (j >= lower.size() || lower[j] != '=') continue;
-        ++j;
-        while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
-        if (j >= lower.size()) break;
-        std::size_t start = j;
-        std::size_t end;
-        if (html[j] == '"' || html[j] == '\'') {
-            start = j + 1;
-            end = html.find(html[j], start);
-            if (end == std::string_view::npos) break;
-        } else {
-            end = start;
-            while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>')
-                ++end;
-        }
+    // An attribute value [start, end) that names an image to embed.
+    const auto embed = [&](std::size_t start, std::size_t end) {
         const std::string file(html.substr(start, end - start));
-        i = end;
-        if (file.empty() || IsUrl(file) || HasLineBreak(file) || !ReadableFile(file)) continue;
+        if (!EmbeddableName(file) || !ReadableFile(file)) return;
         std::string content_id;
         for (const auto& image : images)
             if (image.file == file) content_id = image.content_id;
@@ -383,6 +485,57 @@ std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& image
         out.append(html.substr(copied, start - copied));
         out += "cid:" + content_id;
         copied = end;
+    };
+    const auto blank = [&](std::size_t at) { return at < html.size() && std::isspace(static_cast<unsigned char>(html[at])); };
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.substr(i, 4) == "<!--") {
+            const auto close = html.find("-->", i + 4);
+            if (close == std::string_view::npos) break;
+            i = close + 3;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j >= html.size() || !std::isalpha(static_cast<unsigned char>(html[j]))) {
+            ++i;
+            continue;  // "<" in text, an end tag or a declaration
+        }
+        while (j < html.size() && NameChar(html[j])) ++j;
+        const std::string tag = Lower(html.substr(i + 1, j - i - 1));
+        // The attributes, up to the tag's end.
+        for (;;) {
+            while (blank(j) || (j < html.size() && html[j] == '/')) ++j;
+            if (j >= html.size() || html[j] == '>') break;
+            const std::size_t name_start = j;
+            while (j < html.size() && !blank(j) && html[j] != '=' && html[j] != '>' && html[j] != '/') ++j;
+            if (j == name_start) {
+                ++j;
+                continue;
+            }
+            const std::string name = Lower(html.substr(name_start, j - name_start));
+            while (blank(j)) ++j;
+            if (j >= html.size() || html[j] != '=') continue;  // an attribute without value
+            ++j;
+            while (blank(j)) ++j;
+            if (j >= html.size()) break;
+            std::size_t start = j;
+            std::size_t end;
+            if (html[j] == '"' || html[j] == '\'') {
+                start = j + 1;
+                end = html.find(html[j], start);
+                if (end == std::string_view::npos) {
+                    j = html.size();
+                    break;
+                }
+                j = end + 1;
+            } else {
+                end = start;
+                while (end < html.size() && !blank(end) && html[end] != '>') ++end;
+                j = end;
+            }
+            if ((name == "src" && tag == "img") || name == "background") embed(start, end);
+        }
+        i = j;
     }
     out.append(html.substr(copied));
     return out;
@@ -412,6 +565,24 @@ BuildResult BuildMessage(const EmailRequest& request, const std::string& sender,
     for (const auto& [value, what] : header_values)
         if (HasLineBreak(*value)) return {std::nullopt, std::string("Line break in ") + what};
 
+    // An address that would end early or carry SMTP parameters after it never
+    // reaches MAIL FROM or RCPT TO.
+    const std::pair<const std::string*, const char*> address_lists[] = {
+        {&sender, "the sender address"}, {&recipient, "the recipient address"},
+        {&request.cc_addresses, "the copy addresses"}, {&request.bcc_addresses, "the blind-copy addresses"},
+    };
+    for (const auto& [list, what] : address_lists) {
+        for (const char c : *list)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {std::nullopt, std::string("Bad address in ") + what};
+        for (const std::string& address : SplitAddresses(*list)) {
+            const auto open = address.rfind('<');
+            const auto close = open == std::string::npos ? open : address.find('>', open);
+            const bool ends_at_bracket = close == std::string::npos || close + 1 == address.size();
+            if (!ends_at_bracket || !PlainAddress(BareAddress(address)))
+                return {std::nullopt, std::string("Bad address in ") + what};
+        }
+    }
+
     OutgoingMessage message;
     message.mail_from = BareAddress(sender);
     for (const std::string* list : {&recipient, &request.cc_addresses, &request.bcc_addresses})
@@ -419,9 +590,9 @@ BuildResult BuildMessage(const EmailRequest& request, const std::string& sender,
     if (message.recipients.empty()) return {std::nullopt, "No recipient"};
 
     message.headers.push_back(DateHeader());
-    if (!sender.empty()) message.headers.push_back("From: " + sender);
-    if (!recipient.empty()) message.headers.push_back("To: " + recipient);
-    if (!request.cc_addresses.empty()) message.headers.push_back("Cc: " + request.cc_addresses);
+    if (!sender.empty()) message.headers.push_back("From: " + HeaderAddressList(sender));
+    if (!recipient.empty()) message.headers.push_back("To: " + HeaderAddressList(recipient));
+    if (!request.cc_addresses.empty()) message.headers.push_back("Cc: " + HeaderAddressList(request.cc_addresses));
     message.headers.push_back("Subject: " + EncodeSubject(request.subject));
     message.headers.push_back("Message-ID: <" + RandomToken() + "." + std::to_string(std::time(nullptr)) +
                               "@tallowbrindsey>");

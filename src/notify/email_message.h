@@ -26,6 +26,7 @@ struct EmailSettings {
     bool starttls = false;  // "TLS"
     bool implicit_tls = false;  // "SSL"
     std::string ca_file;  // "CAFILE": one more trusted CA; empty for none
+    std::vector<std::string> missing;  // of "SERVER" and "PORT", those not set
 };
 
 // Read afresh from section "EMAIL" ("---Unknown---" where missing, which as
@@ -44,6 +45,17 @@ std::string EncodeSubject(std::string_view subject);
 // iso-8859-1; none when the text is not made of encoded words.
 std::optional<std::string> DecodeEncodedWords(std::string_view text);
 
+// A phrase (a display name) as RFC 2047 Q-encoded words in iso-8859-1, the
+// subject's character set, when it has bytes of 0x80 and above; as it is
+// otherwise.
+std::string EncodePhrase(std::string_view phrase);
+// An address list for a header: the addresses of SplitAddresses joined with
+// ", ", each display name encoded by EncodePhrase.
+std::string HeaderAddressList(std::string_view list);
+// The file name parameter of a Content-Disposition: filename="NAME", or the
+// RFC 2231 form filename*=iso-8859-1''NAME for bytes of 0x80 and above.
+std::string FileNameParameter(std::string_view name);
+
 // Every line end (CR LF, lone LF, lone CR) made CR LF.
 std::string ToCrlf(std::string_view text);
 // A 7bit part carries neither bytes above 127 nor lines over 998 characters.
@@ -53,6 +65,9 @@ bool Fits7bit(std::string_view crlf_text);
 std::vector<std::string> SplitAddresses(std::string_view list);
 // The address itself: what "<" and ">" enclose, else the whole text.
 std::string BareAddress(std::string_view address);
+// A bare address that SMTP carries as it is: not empty, no blank, "<", ">"
+// or control byte that would end it or add a parameter after it.
+bool PlainAddress(std::string_view bare);
 
 // An image that the HTML body refers to by a local file name.
 struct EmbeddedImage {

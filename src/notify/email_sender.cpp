@@ -140,11 +140,16 @@ private:
 
 std::string SendEmailSpooler(std::string_view request_text) {
     trace::Procedure procedure(kProcedure);
-    const EmailRequest request = notify::ReadEmailRequest(request_text);
     std::string status;
-    {
+    // Nothing crosses the export: a failure inside answers as a failed send.
+    try {
+        const EmailRequest request = notify::ReadEmailRequest(request_text);
         EmailWindow window(request, status);
         window.Run();
+    } catch (const std::exception& error) {
+        status = (std::string(kFailed) + "the e-mail call failed: " + error.what()).substr(0, kEmailStatusSize);
+    } catch (...) {
+        status = std::string(kFailed) + "the e-mail call failed";
     }
     status.resize(kEmailStatusSize, ' ');
     return status;

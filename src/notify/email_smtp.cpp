@@ -1,9 +1,15 @@
 #include "notify/email_smtp.h"
 
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 
-#include "platform/atomic_file.h"
+#include "notify/ca_store.h"
+#include "notify/curl_multi.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -27,15 +33,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -95,14 +92,28 @@ void Transcript::Append(std::string_view marker, std::string_view packet) {
 // ---- client
 
 struct SmtpClient::Transfer {
+    SmtpClient* client = nullptr;
     CURL* easy = curl_easy_init();
     CURLU* url = curl_url();
     curl_slist* headers = nullptr;
     curl_slist* recipients = nullptr;
     curl_mime* mime = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    std::string ca_bundle;
-    std::string last_answer;  // the server's last answer line
+    CaTrust trust;
+    std::string last_answer;  // the server's last answer line, by the worker
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::milliseconds bound{0};
+    std::atomic<bool> stop{false};  // Drop: end it now
+    std::atomic<bool> late{false};  // the bound has passed
+
+    // The transfer's sockets, so that the bound can end a wait at once: a
+    // socket shut down wakes libcurl's wait with an error.
+    std::mutex socket_mutex;
+    std::vector<curl_socket_t> sockets;
+    void ShutDown() {
+        std::lock_guard lock(socket_mutex);
+        for (const curl_socket_t socket : sockets) ::shutdown(socket, SHUT_RDWR);
+    }
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -119,6 +130,32 @@ struct SmtpClient::Transfer {
 namespace {
 
 using Transfer = SmtpClient::Transfer;
+
+curl_socket_t OnOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+    auto* transfer = static_cast<Transfer*>(data);
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket == CURL_SOCKET_BAD) return socket;
+    std::lock_guard lock(transfer->socket_mutex);
+    transfer->sockets.push_back(socket);
+    return socket;
+}
+
+int OnCloseSocket(void* data, curl_socket_t socket) {
+    auto* transfer = static_cast<Transfer*>(data);
+    std::lock_guard lock(transfer->socket_mutex);
+    std::erase(transfer->sockets, socket);
+    return ::close(socket);
+}
+
+int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(data);
+    if (transfer->stop) return 1;
+    if (std::chrono::steady_clock::now() >= transfer->deadline) {
+        transfer->late = true;
+        return 1;
+    }
+    return 0;
+}
 
 void AddTextPart(curl_mime* into, const std::string& text, const char* type, bool quoted_printable) {
     curl_mimepart* part = curl_mime_addpart(into);
@@ -163,7 +200,7 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
                 curl_mime_encoder(part, "base64");
                 curl_slist* headers = curl_slist_append(nullptr, ("Content-ID: <" + image.content_id + ">").c_str());
                 headers = curl_slist_append(
-                    headers, ("Content-Disposition: inline; filename=" + Quoted(BaseName(image.file))).c_str());
+                    headers, ("Content-Disposition: inline; " + FileNameParameter(BaseName(image.file))).c_str());
                 curl_mime_headers(part, headers, 1);
             }
             AddContainer(transfer.mime, related, "multipart/related");
@@ -174,6 +211,11 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
         if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) return "Cannot read the attachment " + file;
         curl_mime_type(part, MimeTypeOf(file).c_str());
         curl_mime_encoder(part, "base64");
+        // The name in 7-bit form: libcurl would copy its bytes as they are.
+        curl_mime_headers(part,
+                          curl_slist_append(nullptr, ("Content-Disposition: attachment; " +
+                                                      FileNameParameter(BaseName(file))).c_str()),
+                          1);
     }
     return {};
 }
@@ -182,6 +224,11 @@ std::string BuildMime(Transfer& transfer, const OutgoingMessage& message) {
 std::string Prepare(Transfer& transfer, const EmailSettings& settings, const OutgoingMessage& message) {
     CURL* easy = transfer.easy;
     if (!easy || !transfer.url) return "Out of memory";
+    if (!settings.missing.empty()) {
+        std::string keys;
+        for (const std::string& key : settings.missing) keys += (keys.empty() ? "" : ", ") + key;
+        return "Missing setting in section [EMAIL] of the INI file: " + keys;
+    }
     if (settings.port == 0) return "No port to connect to (PORT is 0)";
     const bool tls = settings.implicit_tls || settings.starttls;
     curl_url_set(transfer.url, CURLUPART_SCHEME, settings.implicit_tls ? "smtps" : "smtp", 0);
@@ -192,27 +239,32 @@ std::string Prepare(Transfer& transfer, const EmailSettings& settings, const Out
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    const long bound = static_cast<long>(SendBound().count());
+    // libcurl's own time-outs do not cover the wait for QUIT at the close:
+    // at the bound the loop's timer shuts the sockets down, and the progress
+    // callback (called at least once a second in every wait) ends the rest.
+    transfer.bound = SendBound();
+    transfer.deadline = std::chrono::steady_clock::now() + transfer.bound;
+    const long bound = static_cast<long>(transfer.bound.count());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, bound);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, bound);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (bound + 999) / 1000));
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &transfer);
+    // The connection closes with this transfer, so QUIT is waited for here,
+    // inside the bound, not later by a handle without it.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
 
     // STARTTLS is required when asked for: never a fall-back to plain.
     curl_easy_setopt(easy, CURLOPT_USE_SSL, settings.starttls && !settings.implicit_tls ? CURLUSESSL_ALL : CURLUSESSL_NONE);
     if (tls) {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!settings.ca_file.empty()) {
-            const auto extra = platform::ReadWholeFile(settings.ca_file);
-            if (!extra) return "Cannot read the CA file " + settings.ca_file;
-            // The system's roots and the extra CA together.
-            char* system_bundle = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_CAINFO, &system_bundle);
-            if (system_bundle)
-                if (const auto roots = platform::ReadWholeFile(system_bundle)) transfer.ca_bundle = *roots + "\n";
-            transfer.ca_bundle += *extra;
-            curl_blob blob{transfer.ca_bundle.data(), transfer.ca_bundle.size(), CURL_BLOB_NOCOPY};
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-        }
+        if (std::string error = transfer.trust.Apply(easy, settings.ca_file); !error.empty()) return error;
     }
     if (!settings.user.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, settings.user.c_str());
@@ -232,8 +284,11 @@ std::string Prepare(Transfer& transfer, const EmailSettings& settings, const Out
 }
 
 std::string ErrorText(CURLcode result, const Transfer& transfer) {
-    if (result == CURLE_OPERATION_TIMEDOUT)
-        return "The mail server did not finish within " + std::to_string(SendBound().count() / 1000) + " seconds";
+    if (result == CURLE_OPERATION_TIMEDOUT || transfer.late) {
+        const auto ms = transfer.bound.count();
+        return "The mail server did not finish within " +
+               (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+    }
     std::string text = transfer.error;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) {
@@ -246,12 +301,19 @@ std::string ErrorText(CURLcode result, const Transfer& transfer) {
 
 }  // namespace
 
-SmtpClient::SmtpClient(platform::EventLoop& loop, Hooks hooks)
-    : loop_(loop), multi_(loop), hooks_(std::move(hooks)) {}
+SmtpClient::SmtpClient(platform::EventLoop& loop, Hooks hooks) : loop_(loop), hooks_(std::move(hooks)) {
+    GlobalCurlInit();
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ >= 0) loop_.WatchFd(wake_fd_, POLLIN, [this](int, short) { Woken(); });
+}
 
 SmtpClient::~SmtpClient() {
     Drop();
     if (next_timer_) loop_.CancelTimer(next_timer_);
+    if (wake_fd_ >= 0) {
+        loop_.UnwatchFd(wake_fd_);
+        ::close(wake_fd_);
+    }
 }
 
 void SmtpClient::Queue(EmailSettings settings, OutgoingMessage message) {
@@ -262,9 +324,21 @@ void SmtpClient::Queue(EmailSettings settings, OutgoingMessage message) {
 void SmtpClient::Drop() {
     queue_.clear();
     if (current_) {
-        multi_.Remove(current_->easy);
+        current_->stop = true;
+        current_->ShutDown();  // never the end of the data: only the socket goes
+        Join();
         current_.reset();
     }
+}
+
+void SmtpClient::SetKeepTranscript(bool keep) {
+    std::lock_guard lock(mutex_);
+    keep_transcript_ = keep;
+}
+
+Transcript SmtpClient::GetTranscript() const {
+    std::lock_guard lock(mutex_);
+    return transcript_;
 }
 
 void SmtpClient::ScheduleNext() {
@@ -280,47 +354,106 @@ void SmtpClient::StartNext() {
     auto [settings, message] = std::move(queue_.front());
     queue_.pop_front();
     auto transfer = std::make_unique<Transfer>();
+    transfer->client = this;
+    if (wake_fd_ < 0) {
+        ScheduleNext();
+        hooks_.failed("Out of resources");
+        return;
+    }
     if (std::string error = Prepare(*transfer, settings, message); !error.empty()) {
         ScheduleNext();
         hooks_.failed(error);
         return;
     }
     curl_easy_setopt(transfer->easy, CURLOPT_DEBUGFUNCTION, &SmtpClient::OnDebug);
-    curl_easy_setopt(transfer->easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(transfer->easy, CURLOPT_DEBUGDATA, transfer.get());
     curl_easy_setopt(transfer->easy, CURLOPT_VERBOSE, 1L);
     current_ = std::move(transfer);
-    multi_.Add(current_->easy, [this](CURLcode result) { Finished(result); });
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = false;
+    }
+    deadline_timer_ = loop_.AddTimer(current_->bound, [this] {
+        deadline_timer_ = 0;
+        if (!current_) return;
+        current_->late = true;
+        current_->ShutDown();
+    });
+    worker_ = std::thread([this, transfer = current_.get()] {
+        const CURLcode result = curl_easy_perform(transfer->easy);
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            result_ = result;
+        }
+        Wake();
+    });
 }
 
-void SmtpClient::Finished(CURLcode result) {
+void SmtpClient::Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+}
+
+void SmtpClient::Join() {
+    if (deadline_timer_) loop_.CancelTimer(deadline_timer_);
+    deadline_timer_ = 0;
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard lock(mutex_);
+    finished_ = false;
+}
+
+void SmtpClient::Woken() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(wake_fd_, &count, sizeof count);
+    bool changed = false;
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    {
+        std::lock_guard lock(mutex_);
+        changed = transcript_changed_ && keep_transcript_;
+        transcript_changed_ = false;
+        finished = finished_ && current_;
+        result = result_;
+    }
+    if (changed && hooks_.transcript_changed) hooks_.transcript_changed();
+    if (!finished) return;
+    Join();
     const std::unique_ptr<Transfer> transfer = std::move(current_);
     ScheduleNext();
     if (result == CURLE_OK) hooks_.sent();
     else hooks_.failed(ErrorText(result, *transfer));
 }
 
-int SmtpClient::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    auto* client = static_cast<SmtpClient*>(self);
+// On the worker's thread.
+int SmtpClient::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* data_pointer) {
+    auto* transfer = static_cast<Transfer*>(data_pointer);
+    SmtpClient* client = transfer->client;
     const std::string_view packet(data, size);
-    switch (type) {
-        case CURLINFO_HEADER_OUT:
-        case CURLINFO_DATA_OUT:
-            client->transcript_.Sent(packet, client->keep_transcript_);
-            break;
-        case CURLINFO_HEADER_IN:
-            client->transcript_.Received(packet, client->keep_transcript_);
-            if (client->current_) {
+    bool keep = false;
+    {
+        std::lock_guard lock(client->mutex_);
+        keep = client->keep_transcript_;
+        switch (type) {
+            case CURLINFO_HEADER_OUT:
+            case CURLINFO_DATA_OUT:
+                client->transcript_.Sent(packet, keep);
+                break;
+            case CURLINFO_HEADER_IN: {
+                client->transcript_.Received(packet, keep);
                 std::string line(packet);
                 while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
                     line.pop_back();
                 if (const auto last = line.rfind('\n'); last != std::string::npos) line.erase(0, last + 1);
-                client->current_->last_answer = line;
+                transfer->last_answer = line;
+                break;
             }
-            break;
-        default:
-            return 0;  // libcurl's own notes and the TLS bytes stay out
+            default:
+                return 0;  // libcurl's own notes and the TLS bytes stay out
+        }
+        if (keep) client->transcript_changed_ = true;
     }
-    if (client->keep_transcript_ && client->hooks_.transcript_changed) client->hooks_.transcript_changed();
+    if (keep) client->Wake();
     return 0;
 }
 

@@ -7,10 +7,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
-#include "notify/curl_multi.h"
+#include <curl/curl.h>
+
 #include "notify/email_message.h"
 #include "platform/event_loop.h"
 
@@ -40,11 +43,15 @@ private:
 };
 
 // How long one message may take, from the connection to the server's
-// acceptance; libcurl ends the transfer when it is over.
+// answer to QUIT: every wait on the server ends inside it.
 inline constexpr std::chrono::milliseconds kSendBound{120'000};
 // Tests shorten it; zero restores kSendBound.
 void SetSendBoundForTests(std::chrono::milliseconds bound);
 
+// Sends on a thread of its own, one message at a time from the queue, so the
+// window's thread never waits on the server (libcurl waits for the answer
+// to the final dot and to QUIT without returning); the outcomes and the
+// transcript reach the hooks on the loop's thread.
 class SmtpClient {
 public:
     struct Hooks {
@@ -62,28 +69,37 @@ public:
     void Queue(EmailSettings settings, OutgoingMessage message);
     // Messages queued or on their way.
     bool Busy() const { return current_ != nullptr || !queue_.empty(); }
-    // Drops every queued message and the one on its way.
+    // Drops every queued message and ends the one on its way (within about a
+    // second) without ending its data.
     void Drop();
 
-    void SetKeepTranscript(bool keep) { keep_transcript_ = keep; }
-    const Transcript& GetTranscript() const { return transcript_; }
+    void SetKeepTranscript(bool keep);
+    Transcript GetTranscript() const;
 
     struct Transfer;
 
 private:
     void ScheduleNext();
     void StartNext();
-    void Finished(CURLcode result);
-    static int OnDebug(CURL* easy, curl_infotype type, char* data, size_t size, void* self);
+    void Woken();
+    void Join();
+    void Wake();
+    static int OnDebug(CURL* easy, curl_infotype type, char* data, size_t size, void* transfer);
 
     platform::EventLoop& loop_;
-    CurlMulti multi_;
     Hooks hooks_;
     std::deque<std::pair<EmailSettings, OutgoingMessage>> queue_;
     std::unique_ptr<Transfer> current_;
+    std::thread worker_;
+    int wake_fd_ = -1;  // an eventfd the worker signals
+    mutable std::mutex mutex_;  // what the worker shares with the loop's thread:
     Transcript transcript_;
     bool keep_transcript_ = false;
+    bool transcript_changed_ = false;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
     int next_timer_ = 0;
+    int deadline_timer_ = 0;
 };
 
 }  // namespace tallowbrindsey::notify

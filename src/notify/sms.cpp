@@ -236,10 +236,16 @@ std::string MakeSmsRequest(std::string_view api_key, std::string_view alias, std
 }
 
 std::string SendSMSSpooler(std::string_view request) {
+    // Nothing crosses the export: a failure inside answers with an error text,
+    // never with a provider's code.
     std::string status(kSmsStatusWidth, ' ');
-    {
+    try {
         notify::SmsWindow window(request, status);
         window.Run();
+    } catch (const std::exception& error) {
+        notify::SetStatus(status, std::string("Error: the SMS call failed: ") + error.what());
+    } catch (...) {
+        notify::SetStatus(status, "Error: the SMS call failed");
     }
     trace::Leave(notify::kSmsProcedure);
     return status;

@@ -1,8 +1,5 @@
 #include "notify/web_client.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 
 namespace tallowbrindsey::notify {
@@ -75,13 +72,10 @@ void WebClient::Fetch(const std::string& url) {
 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The system's roots come from libcurl's CA bundle file alone: with a
-    // CA path as well, libcurl would not cache the parsed store and would
-    // parse the whole bundle again on every connection.
-    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
-    if (!settings.extra_ca_file.empty()) {
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &WebClient::OnSslContext);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
+    // The process's one CA store: the system's roots and the extra CA file.
+    if (std::string error = trust_.Apply(e, settings.extra_ca_file); !error.empty()) {
+        Fail(error);
+        return;
     }
 
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebClient::OnHeader);
@@ -136,16 +130,6 @@ int WebClient::OnConnected(void* self, char*, char*, int, int) {
     client->Activity();
     if (!client->idle_timer_) client->ArmIdleTimer();
     return CURL_PREREQFUNC_OK;
-}
-
-CURLcode WebClient::OnSslContext(CURL*, void* ssl_ctx, void* self) {
-    auto* client = static_cast<WebClient*>(self);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-    if (!store || X509_STORE_load_file(store, client->settings.extra_ca_file.c_str()) != 1) {
-        client->own_error_ = "Cannot read the CA file " + client->settings.extra_ca_file;
-        return CURLE_SSL_CACERT_BADFILE;
-    }
-    return CURLE_OK;
 }
 
 void WebClient::Activity() { last_activity_ = platform::EventLoop::Clock::now(); }

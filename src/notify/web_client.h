@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "notify/ca_store.h"
 #include "notify/curl_multi.h"
 #include "platform/event_loop.h"
 
@@ -64,7 +65,6 @@ private:
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static int OnConnected(void* self, char*, char*, int, int);
-    static CURLcode OnSslContext(CURL*, void* ssl_ctx, void* self);
     bool Keep(const char* data, std::size_t length);
     void Activity();
     void ArmIdleTimer();
@@ -75,6 +75,7 @@ private:
     platform::EventLoop& loop_;
     CurlMulti multi_;
     CURL* easy_ = nullptr;
+    CaTrust trust_;
     curl_slist* headers_ = nullptr;
     bool running_ = false;
     std::string page_;

@@ -1,5 +1,6 @@
 // The desktop backend on Qt 6 Widgets.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -9,6 +10,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,24 +23,104 @@ namespace tallowbrindsey::platform {
 
 namespace {
 
-bool DisplayNamed() {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
+// Qt's platform plugin aborts the whole process when its display cannot be
+// opened, so the display is tried first with the client library the plugin
+// itself uses, loaded only for the test.
+template <typename Try>
+bool WithLibrary(const char* library, Try attempt) {
+    void* handle = ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) return false;
+    const bool opened = attempt(handle);
+    ::dlclose(handle);
+    return opened;
+}
+
+bool CanOpenX11(const char* display) {
+    return WithLibrary("libxcb.so.1", [display](void* xcb) {
+        using Connect = void* (*)(const char*, int*);
+        using HasError = int (*)(void*);
+        using Disconnect = void (*)(void*);
+        const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+        const auto has_error = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+        const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+        if (!connect || !has_error || !disconnect) return false;
+        void* connection = connect(display, nullptr);  // never null: an error object at worst
+        const bool opened = connection && has_error(connection) == 0;
+        if (connection) disconnect(connection);
+        return opened;
+    });
+}
+
+bool CanOpenWayland(const char* display) {
+    return WithLibrary("libwayland-client.so.0", [display](void* wayland) {
+        using Connect = void* (*)(const char*);
+        using Disconnect = void (*)(void*);
+        const auto connect = reinterpret_cast<Connect>(::dlsym(wayland, "wl_display_connect"));
+        const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(wayland, "wl_display_disconnect"));
+        if (!connect || !disconnect) return false;
+        void* connection = connect(display);
+        if (connection) disconnect(connection);
+        return connection != nullptr;
+    });
+}
+
+bool PluginPresent(const std::string& platform) {
+    std::vector<std::string> folders;
+    if (const char* extra = std::getenv("QT_PLUGIN_PATH"))
+        for (const auto& folder : QString::fromLocal8Bit(extra).split(':', Qt::SkipEmptyParts))
+            folders.push_back(folder.toStdString());
+    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
+    for (const auto& folder : folders) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/platforms", error))
+            if (entry.path().filename().string().starts_with("libq" + platform)) return true;
     }
     return false;
 }
 
+bool Usable(const std::string& platform) {
+    const char* display = std::getenv(platform == "xcb" ? "DISPLAY" : "WAYLAND_DISPLAY");
+    if (platform == "xcb") return display && *display && PluginPresent("xcb") && CanOpenX11(display);
+    if (platform.starts_with("wayland")) return PluginPresent("wayland") && CanOpenWayland(display);
+    return true;  // offscreen, minimal, vnc: nothing to reach first
+}
+
+// The platform for an application of the library's own: the first of
+// QT_QPA_PLATFORM's list that can be opened, else Wayland or X11 when their
+// display answers; empty when none can.
+std::string UsablePlatform() {
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    if (asked && *asked) {
+        for (const auto& entry : QString::fromLocal8Bit(asked).split(';', Qt::SkipEmptyParts)) {
+            const std::string name = entry.section(':', 0, 0).trimmed().toStdString();
+            if (Usable(name)) return entry.trimmed().toStdString();
+        }
+        return {};
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && Usable("wayland")) return "wayland";
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11 && Usable("xcb")) return "xcb";
+    return {};
+}
+
 // The host's widget application, or one of the library's own made on first
-// use; it then lives as long as the process.
+// use on a platform that was opened first; it then lives as long as the
+// process.
 QApplication* Application() {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    if (QCoreApplication::instance() || !DisplayNamed()) return nullptr;
-    static int argc = 1;
+    if (QCoreApplication::instance()) return nullptr;
+    static std::string platform;
+    platform = UsablePlatform();
+    if (platform.empty()) return nullptr;
+    // The command line's choice wins over QT_QPA_PLATFORM's list, so Qt never
+    // tries a platform that was not opened.
+    static int argc = 3;
     static char name[] = "tallowbrindsey";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, platform.data(), nullptr};
     static QApplication* own = new QApplication(argc, argv);
     return own;
 }

@@ -7,22 +7,33 @@
 namespace tallowbrindsey {
 
 namespace {
-std::mutex g_mutex;
-MessageBoxHandler g_handler;
-platform::DesktopMessageBox g_desktop;
+// Start-up installs the desktop backend while the library loads, before the
+// dynamic initialisers of this file have run: the state lives in a
+// function-local static, built on first use whatever the order.
+struct Boxes {
+    std::mutex mutex;
+    MessageBoxHandler handler;
+    platform::DesktopMessageBox desktop;
+};
+Boxes& State() {
+    static Boxes boxes;
+    return boxes;
+}
 }  // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    std::lock_guard lock(g_mutex);
-    std::swap(g_handler, handler);
+    Boxes& state = State();
+    std::lock_guard lock(state.mutex);
+    std::swap(state.handler, handler);
     return handler;
 }
 
 namespace platform {
 
 void SetDesktopMessageBox(DesktopMessageBox backend) {
-    std::lock_guard lock(g_mutex);
-    g_desktop = std::move(backend);
+    Boxes& state = State();
+    std::lock_guard lock(state.mutex);
+    state.desktop = std::move(backend);
 }
 
 MessageButton ShowMessage(const MessageBox& box) {
@@ -34,9 +45,10 @@ MessageButton ShowMessage(const MessageBox& box) {
     MessageBoxHandler handler;
     DesktopMessageBox desktop;
     {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-        desktop = g_desktop;
+        Boxes& state = State();
+        std::lock_guard lock(state.mutex);
+        handler = state.handler;
+        desktop = state.desktop;
     }
     // A handler set by the host or a test answers first: it has said that it
     // answers boxes itself (and a test must never wait on a real box).

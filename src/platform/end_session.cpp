@@ -5,27 +5,38 @@
 namespace tallowbrindsey::platform {
 
 namespace {
-std::mutex g_mutex;
-OkToEndSessionHandler g_ok_handler;
-EndSessionHandler g_end_handler;
-int g_windows = 0;
+// Start-up sets the handlers while the library loads, before this file's
+// dynamic initialisers would run: built on first use instead.
+struct Handlers {
+    std::mutex mutex;
+    OkToEndSessionHandler ok;
+    EndSessionHandler end;
+    int windows = 0;
+};
+Handlers& State() {
+    static Handlers handlers;
+    return handlers;
+}
 }  // namespace
 
 void ds_SetOkToEndSessionHandler(OkToEndSessionHandler handler) {
-    std::lock_guard lock(g_mutex);
-    g_ok_handler = std::move(handler);
+    Handlers& state = State();
+    std::lock_guard lock(state.mutex);
+    state.ok = std::move(handler);
 }
 
 void ds_SetEndSessionHandler(EndSessionHandler handler) {
-    std::lock_guard lock(g_mutex);
-    g_end_handler = std::move(handler);
+    Handlers& state = State();
+    std::lock_guard lock(state.mutex);
+    state.end = std::move(handler);
 }
 
 std::int32_t QueryEndSession(std::int32_t value) {
     OkToEndSessionHandler handler;
     {
-        std::lock_guard lock(g_mutex);
-        handler = g_ok_handler;
+        Handlers& state = State();
+        std::lock_guard lock(state.mutex);
+        handler = state.ok;
     }
     return handler ? handler(value) : 1;
 }
@@ -33,20 +44,23 @@ std::int32_t QueryEndSession(std::int32_t value) {
 void EndSession(std::int32_t value) {
     EndSessionHandler handler;
     {
-        std::lock_guard lock(g_mutex);
-        handler = g_end_handler;
+        Handlers& state = State();
+        std::lock_guard lock(state.mutex);
+        handler = state.end;
     }
     if (handler) handler(value);
 }
 
 void RegisterForEndSession(bool add) {
-    std::lock_guard lock(g_mutex);
-    g_windows += add ? 1 : -1;
+    Handlers& state = State();
+    std::lock_guard lock(state.mutex);
+    state.windows += add ? 1 : -1;
 }
 
 int WindowsRegisteredForEndSession() {
-    std::lock_guard lock(g_mutex);
-    return g_windows;
+    Handlers& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.windows;
 }
 
 }  // namespace tallowbrindsey::platform

@@ -12,6 +12,8 @@
 
 #include "email_fixture.h"
 #include "notify/email_message.h"
+#include "tallowbrindsey/api.h"
+#include "tallowbrindsey/notify_sms.h"
 
 namespace tallowbrindsey::testing {
 namespace {
@@ -75,6 +77,10 @@ TEST_F(EmailTest, FailuresComeBackAsBummerTextsAndSendNothing) {
         {"unknown user", "login", {{"USER", "nobody"}}, "Login denied; the server answered 535"},
         {"port 0", "plain", {{"PORT", "65536"}}, "No port to connect to"},
         {"missing CA file", "starttls", {{"CAFILE", "nowhere.pem"}}, "Cannot read the CA file nowhere.pem"},
+        {"no SERVER", "plain", {{"SERVER", ""}}, "Missing setting in section [EMAIL] of the INI file: SERVER"},
+        {"no PORT", "plain", {{"PORT", ""}}, "Missing setting in section [EMAIL] of the INI file: PORT"},
+        {"neither", "plain", {{"SERVER", ""}, {"PORT", ""}},
+         "Missing setting in section [EMAIL] of the INI file: SERVER, PORT"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -88,6 +94,34 @@ TEST_F(EmailTest, FailuresComeBackAsBummerTextsAndSendNothing) {
     EXPECT_EQ(Servers().NewCommands("plain").find("MAIL"), std::string::npos) << "sent in plain";
 }
 
+// The CA store is kept for the process, yet a CA file changed between two
+// calls is read again: a CA taken out of it is no longer trusted.
+TEST_F(EmailTest, ACaFileChangedBetweenTwoCallsIsReadAgain) {
+    ASSERT_EQ(std::system("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=Other -days 2 "
+                          "-keyout other.key -out other.pem 2>/dev/null"), 0);
+    const std::string test_ca = ReadFile(Servers().CaFile());
+    WriteFile("ca.pem", test_ca);
+    Configure("starttls", {{"CAFILE", "ca.pem"}});
+    struct Step {
+        std::string content;
+        std::string expected;  // the result starts with it
+    };
+    const Step steps[] = {
+        {test_ca, kSuccess},
+        {ReadFile("other.pem"), std::string(kFailed) + "SSL"},  // the test CA taken out
+        {ReadFile("other.pem") + test_ca, kSuccess},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.expected);
+        WriteFile("ca.pem", step.content);
+        for (int call = 0; call < 2; ++call) {
+            const std::string status = Send(Basic());
+            EXPECT_EQ(status.rfind(step.expected, 0), 0u) << status;
+        }
+    }
+    EXPECT_EQ(Servers().NewMessages("starttls").size(), 4u);
+}
+
 TEST_F(EmailTest, TheWaitForAServerThatNeverAnswersIsBounded) {
     SilentServer silent;
     Configure("plain", {{"PORT", std::to_string(silent.Port())}});
@@ -95,6 +129,18 @@ TEST_F(EmailTest, TheWaitForAServerThatNeverAnswersIsBounded) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Send(Basic()), Padded(std::string(kFailed) + "The mail server did not finish within 2 seconds"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A server that takes the whole message and never answers its final dot nor
+// QUIT: the call still ends inside the bound.
+TEST_F(EmailTest, AServerSilentAfterTheMessageIsBoundedToo) {
+    MuteAfterDataPeer peer;
+    Configure("plain", {{"PORT", std::to_string(peer.Port())}, {"USER", ""}});
+    notify::SetSendBoundForTests(std::chrono::milliseconds(2000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(Basic()), Padded(std::string(kFailed) + "The mail server did not finish within 2 seconds"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000 + 1500));
+    EXPECT_TRUE(peer.GotDot());
 }
 
 TEST_F(EmailTest, PortKeepsItsLow16Bits) {
@@ -211,6 +257,136 @@ TEST_F(EmailTest, HtmlWithAnEmbeddedImageAndAnAttachmentArriveByteForByte) {
     request.attachments = "invoice.pdf, nothere.txt";
     EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "Cannot read the attachment nothere.txt"));
     EXPECT_TRUE(Servers().NewMessages("implicit").empty());
+}
+
+// Only the HTML's own images: src of img tags and background attributes,
+// inside real tags, relative names of image files that are not the library's.
+TEST_F(EmailTest, OnlyTheHtmlsOwnImagesAreEmbedded) {
+    Configure("plain");
+    std::filesystem::create_directories("sub");
+    for (const char* file : {"logo.png", "sub/pic.gif", ".hidden.png", "secret.txt"})
+        WriteFile(file, "image bytes");
+    const std::string absolute = (Folder() / "logo.png").string();
+    const std::string around = "../" + Folder().filename().string() + "/logo.png";
+    struct Case {
+        std::string html;
+        std::vector<std::string> embedded;
+    };
+    const Case cases[] = {
+        {"<img src=\"logo.png\">", {"logo.png"}},
+        {"<IMG alt='a > b' SRC=sub/pic.gif>", {"sub/pic.gif"}},
+        {"<table background=\"logo.png\"><tr><td background='sub/pic.gif'>", {"logo.png", "sub/pic.gif"}},
+        {"<img src=\"" + absolute + "\">", {}},
+        {"<img src=\"/etc/passwd\">", {}},
+        {"<img src=\"" + around + "\">", {}},
+        {"<img src=\".hidden.png\"><img src=\"./logo.png\">", {}},
+        {"<img src=\"Tallowbrindsey.INI\"><img src=tallowbrindsey.ini>", {}},
+        {"<p>see src=logo.png and background=logo.png</p>", {}},
+        {"<p>a <b>bold</b> src=\"logo.png\"</p>", {}},
+        {"<!-- <img src=\"logo.png\"> -->", {}},
+        {"<script src=\"logo.png\"></script><img data-src=\"logo.png\">", {}},
+        {"<img src=\"secret.txt\">", {}},
+        {"<img src=\"file:logo.png\"><img src=\"C:\\logo.png\">", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.html);
+        EmailRequest request = Basic();
+        request.html_body = test.html;
+        const notify::BuildResult built = notify::BuildMessage(request, request.from_address, request.to_address);
+        ASSERT_TRUE(built.message) << built.error;
+        std::vector<std::string> files;
+        for (const auto& image : built.message->images) files.push_back(image.file);
+        EXPECT_EQ(files, test.embedded);
+        if (test.embedded.empty()) {
+            EXPECT_EQ(built.message->html_body, test.html);
+        }
+    }
+    // What goes out: the image once, the INI file never.
+    EmailRequest request = Basic();
+    request.html_body = "<img src=\"logo.png\"><img src=\"Tallowbrindsey.INI\"> src=Tallowbrindsey.INI";
+    EXPECT_EQ(Send(request), Padded(kSuccess));
+    const StoredMessage message = One("plain");
+    EXPECT_EQ(PartsOf(message, "image/png").size(), 1u);
+    EXPECT_EQ(message.raw.find(SmtpServers::kPassword), std::string::npos);
+}
+
+// Display names and file names of 8-bit text go out encoded: the message is
+// 7-bit and decodes back to the text.
+TEST_F(EmailTest, HeadersAreSevenBitAndDecodeBack) {
+    Configure("plain");
+    WriteFile("caf\xE9 men\xFA.pdf", "pdf bytes");
+    WriteFile("plain.pdf", "pdf bytes");
+    std::string rings;  // sixty "å" in UTF-8: more than one encoded word
+    for (int i = 0; i < 60; ++i) rings += "\xC3\xA5";
+    struct Case {
+        const char* name;
+        std::string EmailRequest::*field;
+        std::string value;
+        const char* header;  // empty: the attachment's file name
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"From phrase", &EmailRequest::from_address, "Caf\xE9 Ol\xE9 <shop@example.test>", "From",
+         "Café Olé <shop@example.test>"},
+        {"quoted From phrase", &EmailRequest::from_address, "\"Se\xF1or, Shop\" <shop@example.test>", "From",
+         "Señor, Shop <shop@example.test>"},
+        {"To phrase and a ';' list", &EmailRequest::to_address, "J\xFCrgen <j@example.test>;b@example.test", "To",
+         "Jürgen <j@example.test>, b@example.test"},
+        {"Cc phrases", &EmailRequest::cc_addresses,
+         "Ann <a@example.test>; Bj\xF6rn " + std::string(60, '\xE5') + " <bj@example.test>", "Cc",
+         "Ann <a@example.test>, Björn " + rings + " <bj@example.test>"},
+        {"ASCII ';' list", &EmailRequest::to_address, "a@example.test ;b@example.test; C <c@example.test>", "To",
+         "a@example.test, b@example.test, C <c@example.test>"},
+        {"attachment name", &EmailRequest::attachments, "caf\xE9 men\xFA.pdf", "", "café menú.pdf"},
+        {"ASCII attachment name", &EmailRequest::attachments, "plain.pdf", "", "plain.pdf"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EmailRequest request = Basic();
+        request.*test.field = test.value;
+        EXPECT_EQ(Send(request), Padded(kSuccess));
+        const StoredMessage message = One("plain");
+        for (const char c : message.raw) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << message.raw;
+        if (*test.header) {
+            EXPECT_EQ(message.parts["headers_decoded"][test.header], test.decoded) << message.raw;
+            EXPECT_EQ(message.raw.find(';' + std::string(" b@")), std::string::npos);
+        } else {
+            const auto pdf = PartsOf(message, "application/pdf");
+            ASSERT_EQ(pdf.size(), 1u);
+            EXPECT_EQ(pdf[0]["filename"], test.decoded) << message.raw;
+        }
+    }
+}
+
+// Addresses that would end early or carry SMTP parameters are refused before
+// connecting, naming the field.
+TEST_F(EmailTest, HostileAddressesAreRefusedBeforeConnecting) {
+    Configure("plain");
+    struct Case {
+        std::string EmailRequest::*field;
+        std::string value;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&EmailRequest::to_address, "a@example.test> NOTIFY=NEVER", "the recipient address"},
+        {&EmailRequest::to_address, "Buyer <a@example.test> NOTIFY=NEVER>", "the recipient address"},
+        {&EmailRequest::to_address, "a@example.test NOTIFY=NEVER", "the recipient address"},
+        {&EmailRequest::to_address, std::string("a@example.test\0b@example.test", 29), "the recipient address"},
+        {&EmailRequest::to_address, "<a@example.test", "the recipient address"},
+        {&EmailRequest::to_address, "Buyer <>", "the recipient address"},
+        {&EmailRequest::cc_addresses, "ok@example.test, x@example.test\t", "the copy addresses"},
+        {&EmailRequest::bcc_addresses, "<b@example.test ORCPT=rfc822;x@y>", "the blind-copy addresses"},
+        {&EmailRequest::from_address, "shop@example.test> SIZE=1", "the sender address"},
+        {&EmailRequest::from_address, "Shop <shop@\x7F" "example.test>", "the sender address"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value);
+        EmailRequest request = Basic();
+        request.*test.field = test.value;
+        EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "Bad address in " + test.what));
+    }
+    EXPECT_TRUE(Servers().NewMessages("plain").empty());
+    EXPECT_EQ(Servers().NewCommands("plain").find("MAIL"), std::string::npos);
 }
 
 TEST_F(EmailTest, ALineBreakInAHeaderValueIsRefused) {
@@ -430,6 +606,69 @@ TEST_F(EmailTest, WithoutADesktopAnInteractiveCallEndsAtOnce) {
     EXPECT_EQ(Send(request), Padded(std::string(kFailed) + "The e-mail window needs a desktop display"));
     EXPECT_TRUE(Servers().NewMessages("plain").empty());
     EXPECT_TRUE(api::ErrorMgr()->ProcedureNames().empty());
+}
+
+// A host manager that throws: the two exports answer with a failure.
+class ThrowingIni final : public IniManager {
+public:
+    explicit ThrowingIni(bool standard) : IniManager("./unused.ini"), standard_(standard) {}
+    std::string ReadSetting(const std::string&, const std::string&) const override {
+        if (standard_) throw std::runtime_error("settings unreadable");
+        throw 42;
+    }
+
+private:
+    bool standard_;
+};
+
+TEST_F(EmailTest, NothingThrownCrossesTheSpoolerExports) {
+    ErrorManager errors;
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "std::exception" : "anything else");
+        api::ShutDown();
+        api::StartUp();
+        ThrowingIni ini(standard);
+        TallowbrindseyInit(&errors, &ini);
+        std::string sms;
+        EXPECT_NO_THROW(sms = SendSMSSpooler(MakeSmsRequest("K", "a", "1", "m")));
+        EXPECT_EQ(sms.size(), kSmsStatusWidth);
+        EXPECT_EQ(sms.rfind("Error: the SMS call failed", 0), 0u) << sms;
+        std::string email;
+        EXPECT_NO_THROW(email = Send(Basic()));
+        EXPECT_EQ(email.size(), kEmailStatusSize);
+        EXPECT_EQ(email.rfind(std::string(kFailed) + "the e-mail call failed", 0), 0u) << email;
+        api::ShutDown();
+        api::StartUp();
+    }
+}
+
+// A display that is named but cannot be reached: the host's process goes on,
+// the call ends as it does without a display.
+TEST_F(EmailTest, AnUnreachableDisplayEndsTheCallWithoutAborting) {
+    int number = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    Configure("plain");
+    api::ShutDown();  // the host's library writes the INI file from here on
+    WriteFile("request.json", R"({"FromAddress": "shop@example.test", "ToAddress": "buyer@example.test",
+                                  "SubjectText": "S", "TextBody": "T", "Interactive": 1})");
+    WriteFile("calls.txt", "email request.json\n");
+    struct Case {
+        const char* name;
+        std::string environment;
+    };
+    const Case cases[] = {
+        {"X11", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(number)},
+        {"X11 asked for", "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(number)},
+        {"Wayland", "env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=tb-nothing-" + std::to_string(number)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string command = test.environment + " " + TB_HOST + " calls.txt > out.txt 2> err.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile("err.txt");
+        EXPECT_EQ(ReadFile("out.txt"), std::string(kFailed) + "The e-mail window needs a desktop display\n");
+    }
+    EXPECT_TRUE(Servers().NewMessages("plain").empty());
+    api::StartUp();
 }
 
 // A peer that takes the message up to DATA and then stops reading, so the

@@ -219,6 +219,34 @@ TEST_F(EmailWindowTest, ClosingWhileAMessageIsQueuedAsksFirst) {
     EXPECT_TRUE(script.Done());
 }
 
+// While the server holds its answer to the message, the window goes on
+// answering: Close asks its question and Yes ends the call at once.
+TEST_F(EmailWindowTest, TheWindowAnswersCloseWhileTheServerHoldsItsAnswer) {
+    MuteAfterDataPeer peer;
+    Configure("plain", {{"PORT", std::to_string(peer.Port())}, {"USER", ""}});
+    notify::SetSendBoundForTests(std::chrono::milliseconds(60'000));
+    Clock::time_point dot{};
+    Script script({
+        {"send", [] { return EmailWindowShown() && Press("EMAILSEND"); }},
+        {"the message is whole", [&] {
+             if (!peer.GotDot()) return false;
+             dot = Clock::now();
+             return true;
+         }},
+        {"close", [] { return Press("CLOSE"); }},
+        {"Yes", [] {
+             QMessageBox* box = QuestionShown();
+             if (!box) return false;
+             EXPECT_EQ(box->windowTitle(), "Email Sending");
+             box->button(QMessageBox::Yes)->click();
+             return true;
+         }},
+    });
+    EXPECT_EQ(Send(Interactive()), std::string(kEmailStatusSize, ' '));
+    EXPECT_TRUE(script.Done());
+    EXPECT_LT(Clock::now() - dot, std::chrono::seconds(5));
+}
+
 TEST_F(EmailWindowTest, ClosingWithoutSendingGivesABlankResultAndKeepsTheWindowsPlace) {
     Configure("plain");
     ASSERT_TRUE(api::IniMgr()->SaveWindowState("SendEmailSpooler", {false, false, 40, 30, 600, 420}));
@@ -284,6 +312,20 @@ TEST_F(EmailWindowTest, TheLibrarysOtherMessageBoxesShowOnTheDesktop) {
     EXPECT_EQ(platform::ShowMessage(box), MessageButton::Cancel);
     EXPECT_EQ(QuestionShown(), nullptr);
     SetMessageBoxHandler(nullptr);
+}
+
+// The shared library as a host loads it: the backend installed during its
+// loading still shows the window's question.
+TEST_F(EmailWindowTest, TheLoadedLibrarysQuestionReachesTheDesktop) {
+    SilentServer silent;
+    Configure("plain", {{"PORT", std::to_string(silent.Port())}});
+    api::ShutDown();  // the probe's library reads the INI file from here on
+    const std::string command =
+        std::string("env QT_QPA_PLATFORM=offscreen ") + TB_DESKTOP_PROBE + " > out.txt 2> err.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile("err.txt");
+    EXPECT_EQ(ReadFile("out.txt"),
+              "box: Email Sending|The email is still being sent.\nAre you sure you want to quit?\n");
+    api::StartUp();
 }
 
 }  // namespace

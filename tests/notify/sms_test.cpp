@@ -169,6 +169,27 @@ protected:
 
 HttpsServer* SmsCallTest::server_ = nullptr;
 
+// The CA store is kept for the process, yet a CA file changed between two
+// calls is read again: a CA taken out of it is no longer trusted.
+TEST_F(SmsCallTest, ACaFileChangedBetweenTwoCallsIsReadAgain) {
+    ASSERT_EQ(std::system("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=Other -days 2 "
+                          "-keyout other.key -out other.pem 2>/dev/null"), 0);
+    Answer(R"({"code":200,"message":"OK","x":1})");
+    const std::string test_ca = ReadFile(server_->CaFile());
+    WriteFile("ca.pem", test_ca);
+    Set("CAFILE", "ca.pem");
+    const std::pair<std::string, std::string> steps[] = {
+        {test_ca, "code:200|message:OK"},
+        {ReadFile("other.pem"), "SSL certificate problem"},  // the test CA taken out
+        {test_ca + ReadFile("other.pem"), "code:200|message:OK"},
+    };
+    for (const auto& [content, expected] : steps) {
+        SCOPED_TRACE(expected);
+        WriteFile("ca.pem", content);
+        for (int call = 0; call < 2; ++call) EXPECT_EQ(Send().rfind(expected, 0), 0u) << Send();
+    }
+}
+
 TEST_F(SmsCallTest, AnswersGiveCodeAndMessage) {
     struct Case {
         const char* what;

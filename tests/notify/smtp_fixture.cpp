@@ -173,4 +173,57 @@ SilentServer::SilentServer() : socket_(BoundSocket(true)), port_(PortOf(socket_)
 
 SilentServer::~SilentServer() { ::close(socket_); }
 
+MuteAfterDataPeer::MuteAfterDataPeer() : listener_(BoundSocket(true)), port_(PortOf(listener_)) {
+    thread_ = std::thread([this] { Serve(); });
+}
+
+MuteAfterDataPeer::~MuteAfterDataPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void MuteAfterDataPeer::Serve() {
+    // Every wait is short, so that the destructor is never held.
+    const auto ready = [this](int fd) {
+        while (!stop_) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 50) > 0) return true;
+        }
+        return false;
+    };
+    if (!ready(listener_)) return;
+    const int peer = ::accept(listener_, nullptr, nullptr);
+    if (peer < 0) return;
+    const auto say = [peer](const std::string& line) { ::send(peer, line.data(), line.size(), MSG_NOSIGNAL); };
+    say("220 mute peer\r\n");
+    std::string input;
+    bool in_data = false;
+    char buffer[4096];
+    while (ready(peer)) {
+        const auto n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        input.append(buffer, static_cast<std::size_t>(n));
+        if (in_data) {
+            if (input.find("\r\n.\r\n") != std::string::npos) got_dot_ = true;
+            if (input.size() > 8) input.erase(0, input.size() - 8);
+            continue;
+        }
+        for (auto end = input.find("\r\n"); end != std::string::npos && !in_data; end = input.find("\r\n")) {
+            const std::string command = input.substr(0, end);
+            input.erase(0, end + 2);
+            if (command.starts_with("EHLO")) {
+                say("250-mute peer\r\n250 8BITMIME\r\n");
+            } else if (command.starts_with("DATA")) {
+                say("354 go ahead\r\n");
+                in_data = true;
+            } else {
+                say("250 ok\r\n");
+            }
+        }
+        if (in_data && input.find("\r\n.\r\n") != std::string::npos) got_dot_ = true;
+    }
+    ::close(peer);
+}
+
 }  // namespace tallowbrindsey::testing

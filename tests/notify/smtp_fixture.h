@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tallowbrindsey::testing {
@@ -59,6 +61,28 @@ public:
 private:
     int socket_ = -1;
     int port_ = 0;
+};
+
+// An SMTP peer on 127.0.0.1 for one connection: it answers every command
+// with 250 and DATA with 354, takes the whole message and then never answers
+// again (not the final dot, not QUIT) until the client goes.
+class MuteAfterDataPeer {
+public:
+    MuteAfterDataPeer();
+    ~MuteAfterDataPeer();
+    MuteAfterDataPeer(const MuteAfterDataPeer&) = delete;
+    MuteAfterDataPeer& operator=(const MuteAfterDataPeer&) = delete;
+    int Port() const { return port_; }
+    // The message's final dot has arrived.
+    bool GotDot() const { return got_dot_; }
+
+private:
+    void Serve();
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> got_dot_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace tallowbrindsey::testing

@@ -52,6 +52,8 @@ def describe(message):
         decoded = str(email.header.make_header(email.header.decode_header(subject)))
     return {
         "headers": {k: v for k, v in message.items()},
+        "headers_decoded": {k: str(email.header.make_header(email.header.decode_header(v)))
+                            for k, v in message.items() if k in ("From", "To", "Cc")},
         "subject_decoded": decoded,
         "structure": structure(message),
         "parts": parts,
