@@ -7,6 +7,8 @@
 // file's writes wait on the disk); scripts/bench.sh shows each as a fraction
 // of the 19 ms that one exchange takes on the printer link.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -227,6 +229,16 @@ public:
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
+    // The first exchange writes the window's state into the host's INI;
+    // measured is the settled file, written well before the run, that
+    // every later exchange finds unchanged.
+    void SettleIni() const {
+        if (!file_ini_) return;
+        tb::SendComando("GetFechaHora", HostRecord({}));
+        const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, file_ini_->Path().c_str(), past, 0);
+    }
+
     // Keeps the trace file small over a long run.
     void TruncateTrace() const {
         if (!trace_path_.empty()) (void)::truncate(trace_path_.c_str(), 0);
@@ -256,6 +268,7 @@ void RunOperation(benchmark::State& state, const Operation& operation, Ini ini, 
     const Setup setup(ini, trace);
     const tb::Record request = operation.request();
     OpenDocument(operation.document_type);
+    setup.SettleIni();
     const std::string chunk(198, 'r');
     if (operation.chunks) tb::SetReportFollowUpLimit(operation.chunks);
     std::int64_t n = 0;

@@ -84,7 +84,7 @@ struct IniManager::Parse {
     bool settled = false;  // the identity alone tells a change
     int error = 0;  // why the file cannot be read
     std::vector<Block> blocks{Block{}};
-    std::string eol = "\n";
+    std::string_view eol = "\n";  // the ending of lines the write adds
     bool final_newline = true;
 
     void Clear(State now) {
@@ -166,9 +166,9 @@ struct IniManager::Parse {
             for (const auto& line : block.lines) {
                 out += line.text;
                 if (&line == last)
-                    out += final_newline ? (line.ending.empty() ? eol : line.ending) : std::string{};
+                    out += final_newline ? (line.ending.empty() ? eol : std::string_view(line.ending)) : std::string_view{};
                 else
-                    out += line.ending.empty() ? eol : line.ending;
+                    out += line.ending.empty() ? eol : std::string_view(line.ending);
             }
         }
         return out;
