@@ -5,41 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::commands {
 
 namespace {
-
-bool EqualsUpper(std::string_view name, std::string_view upper) {
-    if (name.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-    }
-    return true;
-}
-
-// Texts are bytes of the host's 8-bit code page; the JSON text carries each
-// byte as the character of that number, so every byte comes back unchanged.
-std::string ToJsonText(std::string bytes) {
-    std::size_t high = 0;
-    for (const char c : bytes) high += static_cast<unsigned char>(c) >= 0x80;
-    if (!high) return bytes;
-    std::string text;
-    text.reserve(bytes.size() + high);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            text.push_back(c);
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -111,10 +83,10 @@ std::string Adjust(std::string_view name, std::string value, std::vector<std::st
     };
     if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
     int shift = 0;
-    if (EqualsUpper(name, "PRECIOUNITARIO")) {
+    if (text::EqualsNoCase(name, "PRECIOUNITARIO")) {
         if (on) step(std::string_view("entro preciounitario"));
         shift = 4;
-    } else if (EqualsUpper(name, "TASAIVA")) {
+    } else if (text::EqualsNoCase(name, "TASAIVA")) {
         shift = 2;
     }
     // A blank value stays blank; a text that spells no number is not a
@@ -131,8 +103,7 @@ using Member = RequestObject::Member;
 
 // The name rule into a buffer kept for the next name.
 std::string_view CopyNameInto(std::string_view name, std::string& buffer) {
-    const auto end = name.find_last_not_of(' ');
-    name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
+    name = text::TrimRight(name);
     const auto colon = name.find(':');
     if (colon == std::string_view::npos || colon >= 5) return name;
     buffer.assign(name.substr(colon + 1));
@@ -157,7 +128,7 @@ Scalar ReadValue(const Source& source, const std::string& name, const FieldType&
     } else {
         value = ValueText(source, type, offset);
     }
-    value = lines || trace::On() ? Adjust(ToJsonText(name), std::move(value), lines) : Adjust(name, std::move(value), nullptr);
+    value = lines || trace::On() ? Adjust(text::Latin1ToUtf8(name), std::move(value), lines) : Adjust(name, std::move(value), nullptr);
     Scalar scalar;
     if (!IsReadable(source, type, offset)) {
         scalar.unreadable = true;
@@ -259,7 +230,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 void AppendJsonValue(std::string& out, const Scalar& value) {
     if (value.unreadable) out.append("null");
     else if (value.integer) out.append(std::to_string(value.number));
-    else AppendJsonString(out, ToJsonText(value.text));
+    else AppendJsonString(out, text::Latin1ToUtf8(value.text));
 }
 
 // The request as one JSON text, compact, members in declaration order.
@@ -269,7 +240,7 @@ void AppendJsonObject(std::string& out, const RequestObject& object) {
     for (const Member& member : object.members) {
         if (!first) out.push_back(',');
         first = false;
-        AppendJsonString(out, ToJsonText(member.name));
+        AppendJsonString(out, text::Latin1ToUtf8(member.name));
         out.push_back(':');
         switch (member.kind) {
             case Member::Kind::kScalar: AppendJsonValue(out, member.scalar); break;

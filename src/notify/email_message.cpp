@@ -11,12 +11,15 @@
 
 #include "api/library.h"
 #include "notify/sms.h"
+#include "platform/text.h"
 #include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
 
 namespace {
+
+std::string Trimmed(std::string_view text) { return std::string(text::Trim(text, text::kSpaceTab)); }
 
 // The request record's text fields: offset, width, field.
 struct TextField {
@@ -42,20 +45,7 @@ std::string_view Slice(std::string_view text, std::size_t offset, std::size_t wi
     return text.substr(offset, width);
 }
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -101,21 +91,6 @@ std::optional<std::string> DecodeB(std::string_view text) {
             count -= 8;
             out += static_cast<char>((bits >> count) & 0xFF);
         }
-    }
-    return out;
-}
-
-// UTF-8 to single bytes; characters beyond U+00FF become "?".
-std::string Utf8ToLatin1(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + length > text.size()) length = 1;
-        unsigned code = length == 1 ? c : c & (0xFF >> (length + 1));
-        for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out += code <= 0xFF && (length > 1 || c < 0x80) ? static_cast<char>(code) : '?';
-        i += length;
     }
     return out;
 }
@@ -224,7 +199,7 @@ std::optional<std::string> DecodeEncodedWords(std::string_view text) {
         if (text.substr(i, 2) != "=?") {
             const auto next = text.find("=?", i);
             const std::string_view plain = text.substr(i, next == std::string_view::npos ? next : next - i);
-            if (after_word && plain.find_first_not_of(" \t") == std::string_view::npos) {
+            if (after_word && text::IsBlank(plain, text::kSpaceTab)) {
                 pending_blank = plain;
             } else {
                 out += plain;
@@ -240,15 +215,15 @@ std::optional<std::string> DecodeEncodedWords(std::string_view text) {
             return std::nullopt;
         const auto end = text.find("?=", charset_end + 3);
         if (end == std::string_view::npos) return std::nullopt;
-        std::string charset = Lower(text.substr(i + 2, charset_end - i - 2));
+        std::string charset = text::ToLower(text.substr(i + 2, charset_end - i - 2));
         if (const auto star = charset.find('*'); star != std::string::npos) charset.resize(star);  // RFC 2231 language
-        const char encoding = static_cast<char>(std::toupper(static_cast<unsigned char>(text[charset_end + 1])));
+        const char encoding = text::ToUpper(text[charset_end + 1]);
         const std::string_view encoded = text.substr(charset_end + 3, end - charset_end - 3);
         std::optional<std::string> decoded = encoding == 'Q'   ? DecodeQ(encoded)
                                              : encoding == 'B' ? DecodeB(encoded)
                                                                : std::nullopt;
         if (!decoded) return std::nullopt;
-        if (charset == "utf-8" || charset == "utf8") *decoded = Utf8ToLatin1(*decoded);
+        if (charset == "utf-8" || charset == "utf8") *decoded = text::Utf8ToLatin1(*decoded);
         out += *decoded;
         pending_blank.clear();
         after_word = true;
@@ -429,7 +404,7 @@ bool IsOwnFile(std::string_view name) {
     for (const std::string_view own : {std::string_view(api::kIniFileName), std::string_view(kSmsLogFile),
                                        std::string_view(kFiscalDriverFile)}) {
         const auto slash = own.find_last_of('/');
-        if (Lower(name) == Lower(slash == std::string_view::npos ? own : own.substr(slash + 1))) return true;
+        if (text::ToLower(name) == text::ToLower(slash == std::string_view::npos ? own : own.substr(slash + 1))) return true;
     }
     return false;
 }
@@ -501,7 +476,7 @@ std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& image
             continue;  // "<" in text, an end tag or a declaration
         }
         while (j < html.size() && NameChar(html[j])) ++j;
-        const std::string tag = Lower(html.substr(i + 1, j - i - 1));
+        const std::string tag = text::ToLower(html.substr(i + 1, j - i - 1));
         // The attributes, up to the tag's end.
         for (;;) {
             while (blank(j) || (j < html.size() && html[j] == '/')) ++j;
@@ -512,7 +487,7 @@ std::string EmbedImages(std::string_view html, std::vector<EmbeddedImage>& image
                 ++j;
                 continue;
             }
-            const std::string name = Lower(html.substr(name_start, j - name_start));
+            const std::string name = text::ToLower(html.substr(name_start, j - name_start));
             while (blank(j)) ++j;
             if (j >= html.size() || html[j] != '=') continue;  // an attribute without value
             ++j;
@@ -549,7 +524,7 @@ std::string MimeTypeOf(std::string_view file) {
         {".html", "text/html"},      {".pdf", "application/pdf"},  {".xml", "application/xml"},
         {".csv", "text/csv"},        {".zip", "application/zip"},
     };
-    const std::string lower = Lower(file);
+    const std::string lower = text::ToLower(file);
     for (const auto& [extension, type] : kTypes)
         if (lower.ends_with(extension)) return std::string(type);
     return "application/octet-stream";

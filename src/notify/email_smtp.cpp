@@ -10,6 +10,7 @@
 
 #include "notify/ca_store.h"
 #include "notify/curl_multi.h"
+#include "platform/text.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -21,13 +22,6 @@ std::atomic<long long> g_bound_ms{0};
 std::chrono::milliseconds SendBound() {
     const long long test = g_bound_ms.load();
     return test > 0 ? std::chrono::milliseconds(test) : kSendBound;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
 }
 
 std::string BaseName(const std::string& path) {
@@ -55,7 +49,7 @@ void Transcript::Sent(std::string_view packet, bool keep) {
         const bool continued = i == 0 && mid_line_;
         if (masking_) {
             if (!content.empty()) content = kMask;
-        } else if (!continued && StartsWithNoCase(content, "AUTH ")) {
+        } else if (!continued && text::StartsWithNoCase(content, "AUTH ")) {
             // The mechanism stays readable; whatever follows it is a credential.
             const auto mechanism_end = content.find(' ', 5);
             if (mechanism_end != std::string::npos) content = content.substr(0, mechanism_end) + " " + std::string(kMask);
