@@ -2,11 +2,7 @@
 // file in a temporary folder, with the trace on standard error.
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
-#include "test_support.h"
+#include "host_run.h"
 
 namespace tallowbrindsey {
 namespace {
@@ -15,18 +11,9 @@ using ::testing::HasSubstr;
 
 class HostSccTest : public testing::TempFolderTest {
 protected:
-    struct Result {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
-
-    Result Host(const std::string& session) {
+    testing::HostResult Host(const std::string& session) {
         testing::WriteFile(Folder() / "session.tb", session);
-        const std::string command = "cd '" + Folder().string() + "' && '" TB_HOST "' --trace session.tb >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::ReadFile(Folder() / "out.txt"),
-                testing::ReadFile(Folder() / "err.txt")};
+        return testing::RunHost(Folder(), "--trace session.tb");
     }
 };
 

@@ -2,31 +2,17 @@
 // session file in a temporary folder.
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
-#include "test_support.h"
+#include "host_run.h"
 
 namespace tallowbrindsey {
 namespace {
 
 class HostTest : public testing::TempFolderTest {
 protected:
-    struct Result {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
-
     // Runs the host in the test's folder on the session, with the arguments.
-    Result Host(const std::string& session, const std::string& arguments = "") {
+    testing::HostResult Host(const std::string& session, const std::string& arguments = "") {
         testing::WriteFile(Folder() / "session.tb", session);
-        const std::string command = "cd '" + Folder().string() + "' && '" TB_HOST "' " + arguments +
-                                    " session.tb >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::ReadFile(Folder() / "out.txt"),
-                testing::ReadFile(Folder() / "err.txt")};
+        return testing::RunHost(Folder(), arguments + " session.tb");
     }
 };
 

@@ -2,11 +2,7 @@
 // temporary folder.
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
-#include "test_support.h"
+#include "host_run.h"
 
 namespace tallowbrindsey {
 namespace {
@@ -16,19 +12,7 @@ using ::testing::StartsWith;
 
 class HostCommandLineTest : public testing::TempFolderTest {
 protected:
-    struct Result {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
-
-    Result Host(const std::string& arguments) {
-        const std::string command =
-            "cd '" + Folder().string() + "' && '" TB_HOST "' " + arguments + " </dev/null >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::ReadFile(Folder() / "out.txt"),
-                testing::ReadFile(Folder() / "err.txt")};
-    }
+    testing::HostResult Host(const std::string& arguments) { return testing::RunHost(Folder(), arguments); }
 };
 
 TEST_F(HostCommandLineTest, HelpAndUsageErrors) {
