@@ -8,6 +8,7 @@
 // fsync, rename, folder fsync): disk time a bare transfer does not have.
 // BM_BareCurlHttpsLogged is the bare transfer plus that same write, so the
 // SMS against it shows the library's own share apart from the disk's.
+// CPU time is the whole process's: an e-mail goes out from a worker thread.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -70,7 +71,7 @@ void BM_SmsCall(benchmark::State& state) {
         if (status.rfind("code:200", 0) != 0) state.SkipWithError(status.c_str());
     }
 }
-BENCHMARK(BM_SmsCall)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmsCall)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 std::size_t Keep(char* data, std::size_t size, std::size_t count, void* page) {
     static_cast<std::string*>(page)->append(data, size * count);
@@ -116,10 +117,10 @@ void BareHttps(benchmark::State& state, bool log) {
 }
 
 void BM_BareCurlHttps(benchmark::State& state) { BareHttps(state, false); }
-BENCHMARK(BM_BareCurlHttps)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCurlHttps)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareCurlHttpsLogged(benchmark::State& state) { BareHttps(state, true); }
-BENCHMARK(BM_BareCurlHttpsLogged)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCurlHttpsLogged)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 tb::EmailRequest Message() {
     tb::EmailRequest request;
@@ -145,7 +146,7 @@ void BM_EmailCall(benchmark::State& state) {
     }
     servers.NewMessages("starttls");
 }
-BENCHMARK(BM_EmailCall)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmailCall)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareCurlSmtp(benchmark::State& state) {
     SmtpServers& servers = SmtpServers::Get();
@@ -185,7 +186,7 @@ void BM_BareCurlSmtp(benchmark::State& state) {
     curl_easy_cleanup(easy);
     servers.NewMessages("starttls");
 }
-BENCHMARK(BM_BareCurlSmtp)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCurlSmtp)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
