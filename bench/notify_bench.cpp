@@ -3,6 +3,12 @@
 // the same certificates and the same request: what the library adds to a
 // call (its window, the request, the CA store) shows in the ratio of the
 // two, which should stay within 1.2.
+//
+// An SMS also leaves the answer in LogSMS.txt, written safely (temp file,
+// fsync, rename, folder fsync): disk time a bare transfer does not have.
+// BM_BareCurlHttpsLogged is the bare transfer plus that same write, so the
+// SMS against it shows the library's own share apart from the disk's.
+// CPU time is the whole process's: an e-mail goes out from a worker thread.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -16,6 +22,7 @@
 #include "https_fixture.h"
 #include "notify/email_message.h"
 #include "notify/sms.h"
+#include "platform/atomic_file.h"
 #include "smtp_fixture.h"
 #include "tallowbrindsey/tallowbrindsey.h"
 
@@ -64,29 +71,56 @@ void BM_SmsCall(benchmark::State& state) {
         if (status.rfind("code:200", 0) != 0) state.SkipWithError(status.c_str());
     }
 }
-BENCHMARK(BM_SmsCall)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmsCall)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-void BM_BareCurlHttps(benchmark::State& state) {
+std::size_t Keep(char* data, std::size_t size, std::size_t count, void* page) {
+    static_cast<std::string*>(page)->append(data, size * count);
+    return size * count;
+}
+
+// The request the SMS sender makes, byte for byte on the wire: the same
+// headers, agent, HTTP version, no proxy from the environment and one
+// connection per request.
+void BareHttps(benchmark::State& state, bool log) {
     const std::string bundle = Bundle(Https().CaFile());
     const std::string url = tb::notify::ComposeSmsUrl(Https().Host("good"), {"KEY", "alias", "5491100000000", "hello"});
     CURL* easy = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, "Connection: Close");
     headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded; charset=UTF-8");
+    std::string page;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tallowbrindsey");
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_CAINFO, bundle.c_str());
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, log ? &Keep : &Discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
+    if (log) {  // the sender keeps the header lines with the body
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Keep);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &page);
+    }
     curl_easy_perform(easy);
     for (auto _ : state) {
+        page.clear();
         const CURLcode result = curl_easy_perform(easy);
         if (result != CURLE_OK) state.SkipWithError(curl_easy_strerror(result));
+        if (log && !tb::platform::WriteFileAtomically("LogBare.txt", tb::notify::SmsAnswer(page)))
+            state.SkipWithError("the log could not be written");
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
 }
-BENCHMARK(BM_BareCurlHttps)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareCurlHttps(benchmark::State& state) { BareHttps(state, false); }
+BENCHMARK(BM_BareCurlHttps)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareCurlHttpsLogged(benchmark::State& state) { BareHttps(state, true); }
+BENCHMARK(BM_BareCurlHttpsLogged)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 tb::EmailRequest Message() {
     tb::EmailRequest request;
@@ -112,7 +146,7 @@ void BM_EmailCall(benchmark::State& state) {
     }
     servers.NewMessages("starttls");
 }
-BENCHMARK(BM_EmailCall)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmailCall)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareCurlSmtp(benchmark::State& state) {
     SmtpServers& servers = SmtpServers::Get();
@@ -152,7 +186,7 @@ void BM_BareCurlSmtp(benchmark::State& state) {
     curl_easy_cleanup(easy);
     servers.NewMessages("starttls");
 }
-BENCHMARK(BM_BareCurlSmtp)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCurlSmtp)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -159,12 +159,17 @@ std::string SystemBundle(CURL* easy) {
 }  // namespace
 
 std::string TlsBackendProblem() {
-    GlobalCurlInit();
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const std::string_view backend = info && info->ssl_version ? info->ssl_version : "";
-    if (backend.starts_with("OpenSSL")) return {};
-    return "libcurl's TLS backend is " + std::string(backend.empty() ? "none" : backend) +
-           "; TLS calls need libcurl built with OpenSSL";
+    // The backend is fixed once libcurl is set up: asked once, not per call
+    // (libcurl formats its whole version text for each question).
+    static const std::string problem = [] {
+        GlobalCurlInit();
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const std::string_view backend = info && info->ssl_version ? info->ssl_version : "";
+        if (backend.starts_with("OpenSSL")) return std::string{};
+        return "libcurl's TLS backend is " + std::string(backend.empty() ? "none" : backend) +
+               "; TLS calls need libcurl built with OpenSSL";
+    }();
+    return problem;
 }
 
 CaTrust::CaTrust() = default;
