@@ -1,6 +1,7 @@
 #include "tallowbrindsey/ini_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -69,6 +70,10 @@ bool Settled(const platform::FileIdentity& identity) {
     return age_ns > 50'000'000;
 }
 
+// The entries of a window's state, in the order of WindowValues.
+constexpr std::array<std::string_view, 6> kWindowKeys = {"Maximize", "Minimize", "XPos", "YPos", "Width", "Height"};
+using WindowValues = std::array<std::string_view, 6>;
+
 std::optional<std::int32_t> ToInt(std::string_view text) {
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -86,8 +91,27 @@ struct IniManager::Parse {
     std::vector<Block> blocks{Block{}};
     std::string_view eol = "\n";  // the ending of lines the write adds
     bool final_newline = true;
+    // Moves on with every change of the lines, so what was found in them
+    // can be kept until then.
+    std::uint64_t generation = 0;
+
+    // Where a window's six entries are, found in one pass and kept for this
+    // generation: {block, line} per key, block -1 when missing.
+    struct WindowLines {
+        std::string procedure;
+        std::uint64_t generation = ~std::uint64_t{0};
+        std::array<std::pair<int, int>, 6> at{};
+    } window;
+
+    // The generation a restore of this procedure read, which an unchanged
+    // save of it may trust without looking at the file again.
+    struct Restored {
+        std::string procedure;
+        std::uint64_t generation = ~std::uint64_t{0};
+    } restored;
 
     void Clear(State now) {
+        ++generation;
         state = now;
         blocks.assign(1, Block{});
         eol = "\n";
@@ -137,7 +161,40 @@ struct IniManager::Parse {
         return line ? &line->value : nullptr;
     }
 
+    // The window's six values as a read finds them (each the first entry of
+    // its key in any section of that name), from one pass over the lines.
+    std::array<const std::string*, 6> Window(const std::string& procedure) {
+        if (window.generation != generation || window.procedure != procedure) {
+            window.procedure = procedure;
+            window.generation = generation;
+            window.at.fill({-1, -1});
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                const Block& block = blocks[b];
+                if (!block.named || !SameName(block.Name(), procedure)) continue;
+                for (std::size_t l = 1; l < block.lines.size(); ++l) {
+                    const Line& line = block.lines[l];
+                    if (line.kind != Line::kEntry) continue;
+                    for (std::size_t k = 0; k < kWindowKeys.size(); ++k)
+                        if (window.at[k].first < 0 && SameName(line.name, kWindowKeys[k]))
+                            window.at[k] = {static_cast<int>(b), static_cast<int>(l)};
+                }
+            }
+        }
+        std::array<const std::string*, 6> values{};
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (const auto [b, l] = window.at[k]; b >= 0)
+                values[k] = &blocks[static_cast<std::size_t>(b)].lines[static_cast<std::size_t>(l)].value;
+        return values;
+    }
+    bool WindowHolds(const std::string& procedure, const WindowValues& wanted) {
+        const auto values = Window(procedure);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (!values[k] || *values[k] != wanted[k]) return false;
+        return true;
+    }
+
     void Set(const std::string& section, const std::string& key, const std::string& value) {
+        ++generation;
         Line entry = ReadLine(key + "=" + value, {});
         if (Line* line = Find(section, key)) {
             if (line->value == entry.value) return;  // its bytes stay
@@ -253,31 +310,48 @@ bool IniManager::WriteEntriesLocked(const std::string& section, const Entries& e
 }
 
 bool IniManager::SaveWindowState(const std::string& procedure, const WindowState& state) {
-    return WriteEntries(procedure, {{"Maximize", state.maximized ? "Yes" : "No"},
-                                    {"Minimize", state.minimized ? "Yes" : "No"},
-                                    {"XPos", std::to_string(state.x)},
-                                    {"YPos", std::to_string(state.y)},
-                                    {"Width", std::to_string(state.width)},
-                                    {"Height", std::to_string(state.height)}});
+    std::array<std::array<char, 12>, 4> digits{};
+    const auto number = [&digits](std::size_t i, std::int32_t value) {
+        const auto end = std::to_chars(digits[i].data(), digits[i].data() + digits[i].size(), value).ptr;
+        return std::string_view(digits[i].data(), static_cast<std::size_t>(end - digits[i].data()));
+    };
+    const WindowValues values = {state.maximized ? "Yes" : "No", state.minimized ? "Yes" : "No",
+                                 number(0, state.x), number(1, state.y), number(2, state.width),
+                                 number(3, state.height)};
+    std::lock_guard lock(mutex_);
+    // Values equal to the lines a restore of this window just read were
+    // read from the file as it stood then: nothing to write, and a change
+    // made since is the file's own, seen at the next read. Any other save
+    // looks at the file first.
+    const bool restored = parse_->restored.generation == parse_->generation &&
+                          parse_->restored.procedure == procedure;
+    parse_->restored.generation = ~std::uint64_t{0};
+    if ((restored || Current()) && parse_->state == Parse::kRead && parse_->WindowHolds(procedure, values))
+        return true;
+    Entries entries;
+    entries.reserve(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) entries.emplace_back(kWindowKeys[k], values[k]);
+    return WriteEntriesLocked(procedure, entries);
 }
 
 std::optional<WindowState> IniManager::RestoreWindowState(const std::string& procedure) const {
     std::lock_guard lock(mutex_);
     if (!Current()) return std::nullopt;
-    const auto read = [&](const char* key) -> std::string_view {
-        const std::string* value = parse_->Value(procedure, key);
-        return value ? std::string_view(*value) : std::string_view(kUnknown);
+    if (parse_->state == Parse::kRead) parse_->restored = {procedure, parse_->generation};
+    const auto values = parse_->Window(procedure);
+    const auto read = [&](std::size_t k) -> std::string_view {
+        return values[k] ? std::string_view(*values[k]) : std::string_view(kUnknown);
     };
-    const auto x = ToInt(read("XPos"));
-    const auto y = ToInt(read("YPos"));
+    const auto x = ToInt(read(2));
+    const auto y = ToInt(read(3));
     if (!x || !y) return std::nullopt;
     WindowState state;
     state.x = *x;
     state.y = *y;
-    state.width = ToInt(read("Width")).value_or(0);
-    state.height = ToInt(read("Height")).value_or(0);
-    state.maximized = SameName(read("Maximize"), "Yes");
-    state.minimized = SameName(read("Minimize"), "Yes");
+    state.width = ToInt(read(4)).value_or(0);
+    state.height = ToInt(read(5)).value_or(0);
+    state.maximized = SameName(read(0), "Yes");
+    state.minimized = SameName(read(1), "Yes");
     return state;
 }
 

@@ -1,26 +1,41 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tallowbrindsey::text {
 
+namespace {
+// A byte test instead of find_*_not_of, which searches the set with memchr
+// once per byte: host fields are padded with runs of blanks.
+bool InSet(char c, std::string_view set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+}  // namespace
+
 std::string_view TrimLeft(std::string_view text, std::string_view blanks) {
-    const auto first = text.find_first_not_of(blanks);
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+    std::size_t first = 0;
+    while (first < text.size() && InSet(text[first], blanks)) ++first;
+    return text.substr(first);
 }
 
 std::string_view TrimRight(std::string_view text, std::string_view blanks) {
-    const auto last = text.find_last_not_of(blanks);
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+    std::size_t end = text.size();
+    if (blanks.size() == 1) {  // the host's padding: eight bytes at a time
+        const std::uint64_t run = 0x0101010101010101ULL * static_cast<unsigned char>(blanks[0]);
+        for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
+            std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+            if (word != run) break;
+        }
+    }
+    while (end > 0 && InSet(text[end - 1], blanks)) --end;
+    return text.substr(0, end);
 }
 
 std::string_view Trim(std::string_view text, std::string_view blanks) {
     return TrimRight(TrimLeft(text, blanks), blanks);
 }
 
-bool IsBlank(std::string_view text, std::string_view blanks) {
-    return text.find_first_not_of(blanks) == std::string_view::npos;
-}
+bool IsBlank(std::string_view text, std::string_view blanks) { return TrimLeft(text, blanks).empty(); }
 
 char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

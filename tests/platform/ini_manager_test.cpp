@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "test_support.h"
@@ -263,6 +264,87 @@ TEST_F(IniManagerTest, ReadsFollowTheFile) {
     EXPECT_EQ(ini.ReadSetting("A", "K"), "---Unknown---");
     ASSERT_TRUE(ini.WriteSetting("A", "K", "3"));
     EXPECT_EQ(ReadFile("t.ini"), "[A]\nK=3\n");
+}
+
+// A window's six entries are read as single reads find them: the first of
+// each key in any section of the name, keys and names in any case; what the
+// manager writes itself shows at the next restore.
+TEST_F(IniManagerTest, RestoreFindsEachKeyAsReadsDo) {
+    WriteFile("t.ini", "[send]\nxpos=5\n[Other]\nYPos=9\nXPos=1\n[SEND]\nXPos=6\nYPos=7\nWIDTH=8\nMaximize=yes\n");
+    IniManager ini("./t.ini");
+    EXPECT_EQ(ini.RestoreWindowState("Send"), (WindowState{true, false, 5, 7, 8, 0}));
+    EXPECT_EQ(ini.RestoreWindowState("Other"), (WindowState{false, false, 1, 9, 0, 0}));
+    ASSERT_TRUE(ini.WriteSetting("Send", "XPos", "-3"));
+    EXPECT_EQ(ini.RestoreWindowState("Send"), (WindowState{true, false, -3, 7, 8, 0}));
+    ASSERT_TRUE(ini.SaveWindowState("Other", WindowState{false, true, 1, 9, 0, 0}));
+    EXPECT_EQ(ini.RestoreWindowState("Other"), (WindowState{false, true, 1, 9, 0, 0}));
+    EXPECT_EQ(ini.ReadSetting("Send", "XPos"), "-3");
+}
+
+// Between a restore and the save of the same window another writer may
+// change the file. A save of the restored values then writes nothing and
+// the change shows at the next read; any other save reads the file first,
+// so the change is kept beside what the save writes.
+TEST_F(IniManagerTest, ChangesBetweenRestoreAndSaveAreKept) {
+    const std::string window = "[Send]\nMaximize=No\nMinimize=No\nXPos=1\nYPos=2\nWidth=3\nHeight=4\n";
+    const WindowState restored{false, false, 1, 2, 3, 4};
+    const WindowState moved{false, false, 10, 2, 3, 4};
+    struct Case {
+        const char* name;
+        std::string edit;  // the file after the other writer; empty: removed
+        WindowState saved;
+        std::string after;  // the file after the save; empty: missing
+        std::optional<WindowState> next;
+    } cases[] = {
+        {"other key edited, same state", "[A]\nK=2\n" + window, restored, "[A]\nK=2\n" + window, restored},
+        {"window key edited, same state", "[A]\nK=2\n[Send]\nXPos=9\nYPos=2\n", restored,
+         "[A]\nK=2\n[Send]\nXPos=9\nYPos=2\n",
+         WindowState{false, false, 9, 2, 0, 0}},
+        {"file removed, same state", "", restored, "", std::nullopt},
+        {"other key edited, moved", "[A]\nK=2\n" + window, moved,
+         "[A]\nK=2\n[Send]\nMaximize=No\nMinimize=No\nXPos=10\nYPos=2\nWidth=3\nHeight=4\n", moved},
+        {"window key edited, moved", "[A]\nK=2\n[Send]\nXPos=9\nYPos=2\nNote=hand\n", moved,
+         "[A]\nK=2\n[Send]\nXPos=10\nYPos=2\nNote=hand\nMaximize=No\nMinimize=No\nWidth=3\nHeight=4\n", moved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("t.ini", "[A]\nK=1\n" + window);
+        IniManager ini("./t.ini");
+        ASSERT_EQ(ini.RestoreWindowState("Send"), restored);
+        std::filesystem::remove("t.ini");
+        if (!c.edit.empty()) WriteFile("t.ini", c.edit);
+        EXPECT_TRUE(ini.SaveWindowState("Send", c.saved));
+        EXPECT_EQ(std::filesystem::exists("t.ini") ? ReadFile("t.ini") : std::string{}, c.after);
+        EXPECT_EQ(ini.RestoreWindowState("Send"), c.next);
+        EXPECT_EQ(ini.ReadSetting("A", "K"), c.edit.empty() ? "---Unknown---" : "2");
+    }
+}
+
+// Only a save right after the restore of the same window trusts that
+// restore: a save of another window, or a second save, reads the file.
+TEST_F(IniManagerTest, OtherSavesReadTheFileFirst) {
+    const auto file = [](int send_x, int mail_x) {
+        const std::string rest = "\nYPos=2\nWidth=3\nHeight=4\n";
+        return "[Send]\nMaximize=No\nMinimize=No\nXPos=" + std::to_string(send_x) + rest +
+               "[Mail]\nMaximize=No\nMinimize=No\nXPos=" + std::to_string(mail_x) + rest;
+    };
+    for (const bool second_save : {false, true}) {
+        SCOPED_TRACE(second_save ? "second save" : "other window");
+        WriteFile("t.ini", file(1, 5));
+        IniManager ini("./t.ini");
+        const auto mail = ini.RestoreWindowState("Mail");
+        ASSERT_EQ(mail, (WindowState{false, false, 5, 2, 3, 4}));
+        const auto send = ini.RestoreWindowState("Send");
+        ASSERT_EQ(send, (WindowState{false, false, 1, 2, 3, 4}));
+        if (second_save) {
+            ASSERT_TRUE(ini.SaveWindowState("Send", *send));
+            ASSERT_EQ(ReadFile("t.ini"), file(1, 5));
+        }
+        std::filesystem::remove("t.ini");
+        WriteFile("t.ini", file(7, 8));
+        ASSERT_TRUE(ini.SaveWindowState(second_save ? "Send" : "Mail", second_save ? *send : *mail));
+        EXPECT_EQ(ReadFile("t.ini"), second_save ? file(1, 8) : file(7, 5));
+    }
 }
 
 }  // namespace

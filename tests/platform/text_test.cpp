@@ -15,6 +15,12 @@ TEST(Text, TrimsTheirOwnBlankSet) {
         {"key = v \r", kLineBlanks, "key = v \r", "key = v", "key = v"},
         {"   ", kBlank, "", "", ""},
         {"", kBlank, "", "", ""},
+        // Padding longer than a word, ending inside one and across one.
+        {"x                 ", kBlank, "x                 ", "x", "x"},
+        {"ab c            d        ", kBlank, "ab c            d        ", "ab c            d",
+         "ab c            d"},
+        {"                 ", kBlank, "", "", ""},
+        {"a\t       \t        ", kSpaceTab, "a\t       \t        ", "a", "a"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TrimLeft(c.in, c.blanks), c.left) << c.in;
