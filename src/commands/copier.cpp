@@ -81,7 +81,7 @@ std::string Adjust(std::string_view name, std::string value, std::vector<std::st
         line.reserve((parts.size() + ...));
         (line.append(parts), ...);
     };
-    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), text::TrimRight(value));
     int shift = 0;
     if (text::EqualsNoCase(name, "PRECIOUNITARIO")) {
         if (on) step(std::string_view("entro preciounitario"));
@@ -94,7 +94,7 @@ std::string Adjust(std::string_view name, std::string value, std::vector<std::st
     if (shift) {
         if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
     }
-    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), text::TrimRight(value));
     return value;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,22 @@ void Emit(std::string_view line) {
     if (!sink) return;
     sink->Write(line);
     if (t_depth == 0) sink->Flush();
+}
+
+void EmitParts(std::span<const Part> parts) {
+    std::size_t size = 0;
+    for (const Part& part : parts) size += part.Text().size();
+    const auto join = [&](char* out) {
+        for (const Part& part : parts) out = std::copy(part.Text().begin(), part.Text().end(), out);
+    };
+    if (char stack[1024]; size <= sizeof stack) {
+        join(stack);
+        Emit({stack, size});
+    } else {
+        std::string line(size, '\0');
+        join(line.data());
+        Emit(line);
+    }
 }
 
 void OpenProcedure() { ++t_depth; }
