@@ -201,8 +201,8 @@ void Fill(const RequestObject& object, const Layout& layout, std::size_t base, O
     }
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the
-// rest as it stands (the texts are valid UTF-8 by ToJsonText).
+// A JSON string of a Latin-1 text: quotes, backslashes and control
+// characters escaped, bytes from 0x80 written as UTF-8, the rest as it stands.
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
@@ -219,6 +219,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
                     out.push_back(kHex[c & 0xF]);
+                } else if (const auto b = static_cast<unsigned char>(c); b >= 0x80) {
+                    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+                    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
                 } else {
                     out.push_back(c);
                 }
@@ -230,7 +233,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 void AppendJsonValue(std::string& out, const Scalar& value) {
     if (value.unreadable) out.append("null");
     else if (value.integer) out.append(std::to_string(value.number));
-    else AppendJsonString(out, text::Latin1ToUtf8(value.text));
+    else AppendJsonString(out, value.text);
 }
 
 // The request as one JSON text, compact, members in declaration order.
@@ -240,7 +243,7 @@ void AppendJsonObject(std::string& out, const RequestObject& object) {
     for (const Member& member : object.members) {
         if (!first) out.push_back(',');
         first = false;
-        AppendJsonString(out, text::Latin1ToUtf8(member.name));
+        AppendJsonString(out, member.name);
         out.push_back(':');
         switch (member.kind) {
             case Member::Kind::kScalar: AppendJsonValue(out, member.scalar); break;
