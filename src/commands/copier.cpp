@@ -1,5 +1,6 @@
 #include "commands/copier.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -205,8 +206,18 @@ void Fill(const RequestObject& object, const Layout& layout, std::size_t base, O
 // characters escaped, bytes from 0x80 written as UTF-8, the rest as it stands.
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return c != '"' && c != '\\' && b >= 0x20 && b < 0x80;
+    };
     out.push_back('"');
-    for (const char c : text) {
+    for (auto at = text.begin(); at != text.end(); ++at) {
+        // A run of plain characters goes over in one piece.
+        const auto run_end = std::find_if_not(at, text.end(), plain);
+        out.append(at, run_end);
+        if (run_end == text.end()) break;
+        at = run_end;
+        const char c = *at;
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -219,11 +230,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
                     out.push_back(kHex[c & 0xF]);
-                } else if (const auto b = static_cast<unsigned char>(c); b >= 0x80) {
+                } else {  // from 0x80
+                    const auto b = static_cast<unsigned char>(c);
                     out.push_back(static_cast<char>(0xC0 | (b >> 6)));
                     out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-                } else {
-                    out.push_back(c);
                 }
         }
     }
@@ -294,7 +304,7 @@ void CopyGroupByNames(Call& call, OwnRecord& destination) {
     }
     const RequestObject& object = *call.request_object;
     if (on) {
-        for (const std::string& line : object.value_lines) trace::Line(line);
+        trace::Lines(object.value_lines);
         call.json_text = object.json_text;
         trace::Step("SavejSon=", call.json_text);
     }

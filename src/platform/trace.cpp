@@ -150,6 +150,14 @@ void CloseProcedure() {
 }
 }  // namespace detail
 
+void Lines(std::span<const std::string> lines) {
+    if (!On() || lines.empty()) return;
+    const auto sink = CurrentSink();
+    if (!sink) return;
+    for (const std::string& line : lines) sink->Write(line);
+    if (t_depth == 0) sink->Flush();
+}
+
 void Enter(std::string_view procedure) {
     if (On()) Step("> ", procedure);
 }

@@ -60,6 +60,9 @@ inline void Line(std::string_view text) {
     if (On()) detail::Emit(text);
 }
 
+// Lines written as they stand, in their order, to one sink.
+void Lines(std::span<const std::string> lines);
+
 void Enter(std::string_view procedure);
 void Leave(std::string_view procedure);
 
