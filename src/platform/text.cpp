@@ -63,7 +63,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string Latin1ToUtf8(std::string_view bytes) {
     // Host texts are mostly ASCII: those go over as one copy.
-    const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto high =
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     std::string out(bytes.begin(), high);
     if (high == bytes.end()) return out;
     out.reserve(bytes.size() + 8);
