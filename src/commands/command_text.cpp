@@ -1,5 +1,7 @@
 #include "commands/command_text.h"
 
+#include <utility>
+
 #include "commands/layer_state.h"
 #include "commands/own_record.h"
 #include "driver/exchange.h"
@@ -38,7 +40,7 @@ void BuildCommandText(Call& call, std::string_view code, std::string_view extens
 }
 
 void SendCommandFields(Call& call) {
-    driver::SendFields(State().printer_com_port, call.command_fields);
+    driver::SendFields(State().printer_com_port, std::move(call.command_fields));
     trace::Step("SERIALIZADO=", call.command_text);
 }
 

@@ -14,7 +14,7 @@ namespace tallowbrindsey::commands {
 // "3=".
 void BuildCommandText(Call& call, std::string_view code, std::string_view extension, const Source* data);
 
-// Hands the fields as they stand in call.command_fields to the exchange on
+// Hands the fields in call.command_fields (moved out) to the exchange on
 // PrinterComPort, whole, and writes "SERIALIZADO=".
 void SendCommandFields(Call& call);
 

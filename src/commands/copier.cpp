@@ -1,5 +1,6 @@
 #include "commands/copier.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,7 +82,7 @@ std::string Adjust(std::string_view name, std::string value, std::vector<std::st
         line.reserve((parts.size() + ...));
         (line.append(parts), ...);
     };
-    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    if (on) step(std::string_view("pName="), name, std::string_view(" pvalue="), text::TrimRight(value));
     int shift = 0;
     if (text::EqualsNoCase(name, "PRECIOUNITARIO")) {
         if (on) step(std::string_view("entro preciounitario"));
@@ -94,7 +95,7 @@ std::string Adjust(std::string_view name, std::string value, std::vector<std::st
     if (shift) {
         if (const auto number = Decimal::Parse(value)) value = number->Shifted(shift).Text();
     }
-    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), std::string_view(Clip(value)));
+    if (on) step(std::string_view("After pName="), name, std::string_view(" pvalue="), text::TrimRight(value));
     return value;
 }
 
@@ -201,12 +202,22 @@ void Fill(const RequestObject& object, const Layout& layout, std::size_t base, O
     }
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the
-// rest as it stands (the texts are valid UTF-8 by ToJsonText).
+// A JSON string of a Latin-1 text: quotes, backslashes and control
+// characters escaped, bytes from 0x80 written as UTF-8, the rest as it stands.
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return c != '"' && c != '\\' && b >= 0x20 && b < 0x80;
+    };
     out.push_back('"');
-    for (const char c : text) {
+    for (auto at = text.begin(); at != text.end(); ++at) {
+        // A run of plain characters goes over in one piece.
+        const auto run_end = std::find_if_not(at, text.end(), plain);
+        out.append(at, run_end);
+        if (run_end == text.end()) break;
+        at = run_end;
+        const char c = *at;
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -219,8 +230,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
                     out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(c);
+                } else {  // from 0x80
+                    const auto b = static_cast<unsigned char>(c);
+                    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+                    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
                 }
         }
     }
@@ -230,7 +243,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 void AppendJsonValue(std::string& out, const Scalar& value) {
     if (value.unreadable) out.append("null");
     else if (value.integer) out.append(std::to_string(value.number));
-    else AppendJsonString(out, text::Latin1ToUtf8(value.text));
+    else AppendJsonString(out, value.text);
 }
 
 // The request as one JSON text, compact, members in declaration order.
@@ -240,7 +253,7 @@ void AppendJsonObject(std::string& out, const RequestObject& object) {
     for (const Member& member : object.members) {
         if (!first) out.push_back(',');
         first = false;
-        AppendJsonString(out, text::Latin1ToUtf8(member.name));
+        AppendJsonString(out, member.name);
         out.push_back(':');
         switch (member.kind) {
             case Member::Kind::kScalar: AppendJsonValue(out, member.scalar); break;
@@ -291,7 +304,7 @@ void CopyGroupByNames(Call& call, OwnRecord& destination) {
     }
     const RequestObject& object = *call.request_object;
     if (on) {
-        for (const std::string& line : object.value_lines) trace::Line(line);
+        trace::Lines(object.value_lines);
         call.json_text = object.json_text;
         trace::Step("SavejSon=", call.json_text);
     }

@@ -50,6 +50,16 @@ std::string RawText(const RecordView& view, const FieldType& type, std::size_t o
     return std::string(begin, zero ? static_cast<std::size_t>(zero - begin) : end);
 }
 
+// The bytes of a text value up to its zero byte, without the padding that
+// a clip drops anyway.
+std::string_view ClippedBytes(const RecordView& view, const FieldType& type, std::size_t offset) {
+    if (offset >= view.size) return {};
+    const std::size_t n = std::min<std::size_t>(type.length, view.size - offset);
+    const auto* begin = reinterpret_cast<const char*>(view.data + offset);
+    const auto* zero = static_cast<const char*>(std::memchr(begin, 0, n));
+    return {begin, zero ? static_cast<std::size_t>(zero - begin) : n};
+}
+
 const std::string* KeptWhole(const Source& source, std::size_t offset) {
     if (!source.whole) return nullptr;
     const auto it = source.whole->find(offset);
@@ -73,7 +83,7 @@ std::string ValueText(const Source& source, const FieldType& type, std::size_t o
     }
     switch (type.kind) {
         case FieldKind::Text:
-        case FieldKind::ZText: return Clip(RawText(source.view, type, offset));
+        case FieldKind::ZText: return Clip(ClippedBytes(source.view, type, offset));
         case FieldKind::U8:
         case FieldKind::I16:
         case FieldKind::I32: return std::to_string(ReadInt(source.view, type, offset));

@@ -259,15 +259,14 @@ void ExchangeWindow::SendCommand() {
     std::vector<driver::AnswerRecord> answers;
     answers.push_back({1, Clip(OpenPort())});
     trace::Step("DatosQ=", g_fields.size());
-    std::string data;
     std::vector<std::string> sent;
     sent.reserve(g_fields.size());
-    for (std::size_t i = 0; i < g_fields.size(); ++i) {
-        if (i) data += '|';
-        data += g_fields[i].datafield;
-        sent.push_back(g_fields[i].datafield);
+    for (const auto& field : g_fields) sent.push_back(field.datafield);
+    if (trace::On()) {
+        std::string data;
+        for (std::size_t i = 0; i < sent.size(); ++i) data.append(i ? "|" : "").append(sent[i]);
+        trace::Step("sData=", data);
     }
-    trace::Step("sData=", data);
     control_.SendCommandFields(sent);
     if (driver::ReadDriverNumber(GetLastError()) != 0)
         trace::Step("Ultimo Error de comunicación=", control_.LastError());

@@ -62,9 +62,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
+    // Host texts are mostly ASCII: those go over as one copy.
+    const auto high =
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    std::string out(bytes.begin(), high);
+    if (high == bytes.end()) return out;
+    out.reserve(bytes.size() + 8);
+    for (const char c : bytes.substr(out.size())) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
             out.push_back(c);

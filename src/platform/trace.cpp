@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -125,6 +126,22 @@ void Emit(std::string_view line) {
     if (t_depth == 0) sink->Flush();
 }
 
+void EmitParts(std::span<const Part> parts) {
+    std::size_t size = 0;
+    for (const Part& part : parts) size += part.Text().size();
+    const auto join = [&](char* out) {
+        for (const Part& part : parts) out = std::copy(part.Text().begin(), part.Text().end(), out);
+    };
+    if (char stack[1024]; size <= sizeof stack) {
+        join(stack);
+        Emit({stack, size});
+    } else {
+        std::string line(size, '\0');
+        join(line.data());
+        Emit(line);
+    }
+}
+
 void OpenProcedure() { ++t_depth; }
 
 void CloseProcedure() {
@@ -132,6 +149,14 @@ void CloseProcedure() {
     if (t_depth == 0 && On()) FlushTrace();
 }
 }  // namespace detail
+
+void Lines(std::span<const std::string> lines) {
+    if (!On() || lines.empty()) return;
+    const auto sink = CurrentSink();
+    if (!sink) return;
+    for (const std::string& line : lines) sink->Write(line);
+    if (t_depth == 0) sink->Flush();
+}
 
 void Enter(std::string_view procedure) {
     if (On()) Step("> ", procedure);

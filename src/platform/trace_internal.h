@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <charconv>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,31 @@ void Emit(std::string_view line);
 // outermost returns.
 void OpenProcedure();
 void CloseProcedure();
-inline void Append(std::string& out, std::string_view part) { out.append(part); }
-inline void Append(std::string& out, const char* part) { out.append(part); }
-inline void Append(std::string& out, const std::string& part) { out.append(part); }
-template <typename Int>
-    requires std::is_integral_v<Int>
-void Append(std::string& out, Int value) { out.append(std::to_string(value)); }
+
+// One part of a step line as text; a number is written into the part itself.
+class Part {
+public:
+    Part(std::string_view text) : text_(text) {}
+    Part(const char* text) : text_(text) {}
+    Part(const std::string& text) : text_(text) {}
+    template <typename Int>
+        requires std::is_integral_v<Int>
+    Part(Int value) {
+        using Wide = std::conditional_t<std::is_signed_v<Int>, long long, unsigned long long>;
+        text_ = {digits_, std::to_chars(digits_, digits_ + sizeof digits_, static_cast<Wide>(value)).ptr};
+    }
+    Part(const Part&) = delete;
+    Part& operator=(const Part&) = delete;
+
+    std::string_view Text() const { return text_; }
+
+private:
+    char digits_[24];
+    std::string_view text_;
+};
+
+// The parts joined into one line, on the stack unless it is long.
+void EmitParts(std::span<const Part> parts);
 }  // namespace detail
 
 inline bool On() { return detail::g_on.load(std::memory_order_relaxed); }
@@ -30,15 +51,17 @@ inline bool On() { return detail::g_on.load(std::memory_order_relaxed); }
 template <typename... Parts>
 void Step(const Parts&... parts) {
     if (!On()) return;
-    std::string line;
-    (detail::Append(line, parts), ...);
-    detail::Emit(line);
+    const detail::Part joined[] = {detail::Part(parts)...};
+    detail::EmitParts(joined);
 }
 
 // A line written as it stands.
 inline void Line(std::string_view text) {
     if (On()) detail::Emit(text);
 }
+
+// Lines written as they stand, in their order, to one sink.
+void Lines(std::span<const std::string> lines);
 
 void Enter(std::string_view procedure);
 void Leave(std::string_view procedure);
