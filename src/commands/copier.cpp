@@ -231,9 +231,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
                     out.append("\\u00").push_back(kHex[(c >> 4) & 0xF]);
                     out.push_back(kHex[c & 0xF]);
                 } else {  // from 0x80
-                    const auto b = static_cast<unsigned char>(c);
-                    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-                    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+                    text::AppendLatin1AsUtf8(out, c);
                 }
         }
     }

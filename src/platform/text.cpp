@@ -68,16 +68,18 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out(bytes.begin(), high);
     if (high == bytes.end()) return out;
     out.reserve(bytes.size() + 8);
-    for (const char c : bytes.substr(out.size())) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
+    for (const char c : bytes.substr(out.size())) AppendLatin1AsUtf8(out, c);
     return out;
+}
+
+void AppendLatin1AsUtf8(std::string& out, char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+        out.push_back(c);
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+        out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
 }
 
 std::string Utf8ToLatin1(std::string_view text) {

@@ -29,6 +29,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // Each byte as the character of that number.
 std::string Latin1ToUtf8(std::string_view bytes);
+// One byte of the code page appended as its UTF-8 character.
+void AppendLatin1AsUtf8(std::string& out, char c);
 // A character beyond U+00FF, and a byte that starts no well-formed
 // sequence, becomes "?".
 std::string Utf8ToLatin1(std::string_view text);
