@@ -6,8 +6,10 @@
 #include "platform/desktop.h"
 #include "platform/end_session.h"
 #include "platform/nettalk.h"
+#include "platform/text.h"
 #include "platform/trace_internal.h"
 #include "tallowbrindsey/api.h"
+#include "tallowbrindsey/driver.h"
 
 namespace tallowbrindsey {
 
@@ -96,6 +98,13 @@ namespace tallowbrindsey::api {
 std::recursive_mutex& PrinterLock() {
     static std::recursive_mutex lock;
     return lock;
+}
+
+bool IsOwnFile(std::string_view name) {
+    const auto plain = [](std::string_view path) { return path.substr(path.find_last_of('/') + 1); };
+    for (const std::string_view own : {plain(kIniFileName), plain(kSmsLogFileName), plain(kFiscalDriverFile)})
+        if (text::EqualsNoCase(name, own)) return true;
+    return false;
 }
 
 }  // namespace tallowbrindsey::api

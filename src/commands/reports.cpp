@@ -17,7 +17,6 @@
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "platform/trace_internal.h"
-#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/printer.h"
 #include "tallowbrindsey/reports.h"
 #include "tallowbrindsey/string_theory.h"
@@ -156,13 +155,6 @@ private:
     std::optional<std::vector<driver::AnswerRecord>> answer_;
 };
 
-// The library's own files in the current folder, which no report replaces.
-const std::array<std::string_view, 3> kOwnFiles{
-    std::string_view(api::kIniFileName).substr(2),  // without its "./"
-    "LogSMS.txt",
-    kFiscalDriverFile,
-};
-
 // The printer's name as a failure text shows it: control characters and
 // "|" as "?", so the answer text keeps its items.
 std::string Shown(std::string_view name) {
@@ -198,8 +190,7 @@ std::optional<std::string> PlainFileName(std::string_view name) {
     if (name.empty() || name.front() == '.') return std::nullopt;
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     if (std::any_of(name.begin(), name.end(), control)) return std::nullopt;
-    for (const std::string_view own : kOwnFiles)
-        if (text::EqualsNoCase(name, own)) return std::nullopt;
+    if (api::IsOwnFile(name)) return std::nullopt;
     return std::string(name);
 }
 

@@ -10,9 +10,7 @@
 #include <random>
 
 #include "api/library.h"
-#include "notify/sms.h"
 #include "platform/text.h"
-#include "tallowbrindsey/driver.h"
 #include "tallowbrindsey/string_theory.h"
 
 namespace tallowbrindsey::notify {
@@ -399,16 +397,6 @@ std::string BareAddress(std::string_view address) {
 
 namespace {
 
-// The library's own files never leave the machine, whatever their name's case.
-bool IsOwnFile(std::string_view name) {
-    for (const std::string_view own : {std::string_view(api::kIniFileName), std::string_view(kSmsLogFile),
-                                       std::string_view(kFiscalDriverFile)}) {
-        const auto slash = own.find_last_of('/');
-        if (text::ToLower(name) == text::ToLower(slash == std::string_view::npos ? own : own.substr(slash + 1))) return true;
-    }
-    return false;
-}
-
 // A file the HTML may carry along: a name relative to the current folder
 // (no absolute path, no drive or scheme, no part beginning with "." and so
 // no ".."), not one of the library's files, of an image type.
@@ -420,7 +408,7 @@ bool EmbeddableName(std::string_view name) {
     for (;;) {
         const auto end = name.find_first_of("/\\", start);
         const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
-        if (part.empty() || part.front() == '.' || IsOwnFile(part)) return false;
+        if (part.empty() || part.front() == '.' || api::IsOwnFile(part)) return false;
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

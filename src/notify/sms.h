@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/library.h"
 #include "notify/web_client.h"
 #include "tallowbrindsey/ini_manager.h"
 
@@ -13,7 +14,7 @@ namespace tallowbrindsey::notify {
 
 inline constexpr const char* kSmsProcedure = "SendSMSSpooler";
 inline constexpr const char* kSmsSection = "SMS";
-inline constexpr const char* kSmsLogFile = "./LogSMS.txt";
+inline constexpr const char* kSmsLogFile = api::kSmsLogFileName;
 inline constexpr std::size_t kSmsAliasWidth = 20;
 
 // The four values as they are sent: trailing blanks removed, leading blanks
